@@ -1,0 +1,35 @@
+# The host build: the vizodiz tool, the simulated Windows machine and the tests.
+include(cmake/sources.cmake)
+find_package(ZLIB REQUIRED)
+find_package(BZip2 REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(GTest REQUIRED)
+
+set(host_warnings -Wall -Wextra -Wno-unused-parameter)
+
+add_library(vizodiz_core STATIC ${VIZODIZ_CORE_SOURCES} ${VIZODIZ_ENTRY_SOURCE} ${VIZODIZ_SIM_PLATFORM_SOURCES})
+target_include_directories(vizodiz_core PUBLIC src)
+target_compile_definitions(vizodiz_core PUBLIC VIZODIZ_SIM=1)
+target_compile_options(vizodiz_core PRIVATE ${host_warnings})
+target_link_libraries(vizodiz_core PUBLIC ZLIB::ZLIB BZip2::BZip2 nlohmann_json::nlohmann_json)
+
+add_executable(vizodiz tools/vizodiz/main.cpp tools/vizodiz/run_command.cpp tools/vizodiz/machine_command.cpp)
+target_compile_options(vizodiz PRIVATE ${host_warnings})
+target_link_libraries(vizodiz PRIVATE vizodiz_core)
+
+if(VIZODIZ_WITH_STUB)
+  include(ExternalProject)
+  ExternalProject_Add(stub_win32
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${CMAKE_BINARY_DIR}/win32
+    CMAKE_ARGS -DVIZODIZ_TARGET=win32 -DCMAKE_BUILD_TYPE=MinSizeRel
+               -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/toolchain-mingw32.cmake
+               -G ${CMAKE_GENERATOR}
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON
+    USES_TERMINAL_BUILD ON)
+  set(VIZODIZ_STUB ${CMAKE_BINARY_DIR}/win32/vizodiz-stub.exe)
+endif()
+
+enable_testing()
+add_subdirectory(tests)

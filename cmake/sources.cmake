@@ -1,0 +1,28 @@
+# The installer's own code: compiled into both builds, with one platform layer each.
+set(VIZODIZ_CORE_SOURCES
+  src/common/checksum.cpp
+  src/common/file_helpers.cpp
+  src/common/paths.cpp
+  src/startup/command_line.cpp
+  src/startup/init_instance.cpp
+  src/startup/os_class.cpp
+  src/startup/relaunch.cpp
+  src/startup/run_state.cpp
+  src/package/loader.cpp
+)
+
+# The entry point and run sequence. The stub compiles it into the executable itself, so the
+# C run-time's start-up code finds WinMain; the host build keeps it in its library.
+set(VIZODIZ_ENTRY_SOURCE src/startup/win_main.cpp)
+
+set(VIZODIZ_WIN32_PLATFORM_SOURCES
+  src/platform/win32/files.cpp
+  src/platform/win32/system.cpp
+)
+
+set(VIZODIZ_SIM_PLATFORM_SOURCES
+  src/platform/sim/machine.cpp
+  src/platform/sim/paths.cpp
+  src/platform/sim/files.cpp
+  src/platform/sim/system.cpp
+)

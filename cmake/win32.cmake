@@ -1,0 +1,34 @@
+# The real installer stub: 32-bit, static, GUI subsystem.
+enable_language(RC)
+include(cmake/sources.cmake)
+include(cmake/bzip2_mingw.cmake)
+
+set(stub_compile_options -Os -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections
+    -fno-asynchronous-unwind-tables -Wall -Wextra)
+
+add_library(vizodiz_stub_core STATIC ${VIZODIZ_CORE_SOURCES} ${VIZODIZ_WIN32_PLATFORM_SOURCES})
+target_include_directories(vizodiz_stub_core PUBLIC src)
+target_compile_definitions(vizodiz_stub_core PUBLIC VIZODIZ_WIN32=1 WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
+target_compile_options(vizodiz_stub_core PRIVATE ${stub_compile_options})
+target_link_libraries(vizodiz_stub_core PUBLIC /usr/i686-w64-mingw32/lib/libz.a bz2_mingw ole32)
+
+add_executable(vizodiz-stub WIN32 ${VIZODIZ_ENTRY_SOURCE} resources/stub.rc)
+target_compile_options(vizodiz-stub PRIVATE ${stub_compile_options})
+target_link_libraries(vizodiz-stub PRIVATE vizodiz_stub_core)
+# No DLL besides the system's; never run from a writable base address; data not executable.
+target_link_options(vizodiz-stub PRIVATE -static -static-libgcc -static-libstdc++ -s
+    -Wl,--gc-sections -Wl,--nxcompat -Wl,--dynamicbase)
+set_target_properties(vizodiz-stub PROPERTIES OUTPUT_NAME vizodiz-stub SUFFIX ".exe")
+
+# Test helpers that run under Wine next to the stub: DLLs planted beside it.
+add_library(planted_uxtheme SHARED tests/wine/planted_dll.c)
+target_compile_definitions(planted_uxtheme PRIVATE MARKER_NAME="uxtheme-loaded.txt")
+set_target_properties(planted_uxtheme PROPERTIES OUTPUT_NAME uxtheme PREFIX "" SUFFIX ".dll")
+add_library(planted_riched20 SHARED tests/wine/planted_dll.c)
+target_compile_definitions(planted_riched20 PRIVATE MARKER_NAME="riched20-loaded.txt")
+set_target_properties(planted_riched20 PROPERTIES OUTPUT_NAME RICHED20 PREFIX "" SUFFIX ".DLL")
+foreach(t planted_uxtheme planted_riched20)
+  target_link_options(${t} PRIVATE -static-libgcc -s)
+endforeach()
+add_executable(naive_loader WIN32 tests/wine/naive_loader.c)
+target_link_options(naive_loader PRIVATE -static-libgcc -s)

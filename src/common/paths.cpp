@@ -1,0 +1,23 @@
+#include "common/paths.h"
+
+#include <string.h>
+
+void AppendBackslash(char* path, size_t capacity) {
+  size_t n = strlen(path);
+  if (n == 0 || path[n - 1] == '\\' || n + 1 >= capacity) return;
+  path[n] = '\\';
+  path[n + 1] = 0;
+}
+
+void StripBackslash(char* path) {
+  size_t n = strlen(path);
+  if (n > 3 && path[n - 1] == '\\') path[n - 1] = 0;
+}
+
+void CopyText(char* destination, const char* source, size_t capacity) {
+  if (capacity == 0) return;
+  size_t n = strlen(source);
+  if (n >= capacity) n = capacity - 1;
+  memcpy(destination, source, n);
+  destination[n] = 0;
+}

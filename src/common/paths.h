@@ -1,0 +1,10 @@
+// Path text helpers over NUL-terminated ANSI buffers.
+#pragma once
+#include <stddef.h>
+
+// Appends one backslash unless the path is empty or already ends in one (capacity permitting).
+void AppendBackslash(char* path, size_t capacity);
+// Removes one trailing backslash when the path is longer than 3 characters, so "C:\" keeps its own.
+void StripBackslash(char* path);
+// Copies at most capacity - 1 bytes and always terminates (when capacity > 0).
+void CopyText(char* destination, const char* source, size_t capacity);

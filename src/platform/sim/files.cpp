@@ -1,0 +1,177 @@
+// Files on the simulated machine. Handles carry Windows' sharing rules between the
+// installer's own open files; every failure sets the error code Windows would.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <list>
+
+#include "platform/files.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/paths.h"
+
+namespace plat {
+
+namespace {
+
+struct SimFile {
+  int fd;
+  uint32_t access;
+  uint32_t share;
+  std::string host;
+};
+
+std::list<SimFile> g_open;
+uint32_t g_lastError = 0;
+
+SimFile* Lookup(FileHandle file) {
+  for (SimFile& f : g_open)
+    if (&f == file) return &f;
+  return nullptr;
+}
+
+bool Fail(uint32_t code) {
+  g_lastError = code;
+  return false;
+}
+
+// Windows refuses an open that an existing handle does not share, or that does not share
+// what an existing handle already does.
+bool SharingAllows(const std::string& host, uint32_t access, uint32_t share) {
+  for (const SimFile& f : g_open) {
+    if (f.host != host) continue;
+    if ((access & kGenericRead) && !(f.share & kShareRead)) return false;
+    if ((access & kGenericWrite) && !(f.share & kShareWrite)) return false;
+    if ((f.access & kGenericRead) && !(share & kShareRead)) return false;
+    if ((f.access & kGenericWrite) && !(share & kShareWrite)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FileHandle FileOpen(const char* path, uint32_t access, uint32_t share, uint32_t disposition) {
+  sim::HostPath p;
+  if (uint32_t e = sim::ResolvePath(path, &p)) return Fail(e), InvalidFile();
+  if (p.exists && p.isDirectory) return Fail(kErrorAccessDenied), InvalidFile();
+  bool existed = p.exists;
+  switch (disposition) {
+    case kCreateNew:
+      if (existed) return Fail(kErrorFileExists), InvalidFile();
+      break;
+    case kCreateAlwaysDisposition:
+    case kOpenAlways:
+      break;
+    case kOpenExistingDisposition:
+      if (!existed) return Fail(kErrorFileNotFound), InvalidFile();
+      break;
+    default:
+      return Fail(kErrorInvalidParameter), InvalidFile();
+  }
+  if (!SharingAllows(p.host, access, share)) return Fail(kErrorSharingViolation), InvalidFile();
+
+  int flags = (access & kGenericWrite) ? ((access & kGenericRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
+  if (!existed) flags |= O_CREAT;
+  if (disposition == kCreateAlwaysDisposition) flags |= O_CREAT | O_TRUNC;
+  if (disposition == kCreateAlwaysDisposition && !(access & kGenericWrite)) flags = (flags & ~O_ACCMODE) | O_RDWR;
+  int fd = open(p.host.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) return Fail(errno == ENOSPC ? kErrorDiskFull : kErrorAccessDenied), InvalidFile();
+  g_open.push_back(SimFile{fd, access, share, p.host});
+  // Windows reports an existing file that was opened or overwritten this way.
+  g_lastError = (existed && (disposition == kCreateAlwaysDisposition || disposition == kOpenAlways))
+                    ? kErrorAlreadyExists
+                    : kErrorSuccess;
+  return &g_open.back();
+}
+
+bool FileClose(FileHandle file) {
+  for (auto it = g_open.begin(); it != g_open.end(); ++it) {
+    if (&*it != file) continue;
+    close(it->fd);
+    g_open.erase(it);
+    return true;
+  }
+  return Fail(kErrorInvalidHandle);
+}
+
+bool FileRead(FileHandle file, void* buffer, uint32_t size, uint32_t* done) {
+  *done = 0;
+  SimFile* f = Lookup(file);
+  if (!f) return Fail(kErrorInvalidHandle);
+  if (!(f->access & kGenericRead)) return Fail(kErrorAccessDenied);
+  char* out = static_cast<char*>(buffer);
+  while (*done < size) {
+    ssize_t n = read(f->fd, out + *done, size - *done);
+    if (n < 0) return Fail(kErrorAccessDenied);
+    if (n == 0) break;  // end of file: a successful short read, as on Windows
+    *done += static_cast<uint32_t>(n);
+  }
+  return true;
+}
+
+bool FileWrite(FileHandle file, const void* buffer, uint32_t size, uint32_t* done) {
+  *done = 0;
+  SimFile* f = Lookup(file);
+  if (!f) return Fail(kErrorInvalidHandle);
+  if (!(f->access & kGenericWrite)) return Fail(kErrorAccessDenied);
+  const char* in = static_cast<const char*>(buffer);
+  while (*done < size) {
+    ssize_t n = write(f->fd, in + *done, size - *done);
+    if (n <= 0) return Fail(n < 0 && errno == ENOSPC ? kErrorDiskFull : kErrorAccessDenied);
+    *done += static_cast<uint32_t>(n);
+  }
+  return true;
+}
+
+bool FileSeek(FileHandle file, int64_t distance, uint32_t origin, uint64_t* position) {
+  SimFile* f = Lookup(file);
+  if (!f) return Fail(kErrorInvalidHandle);
+  off_t base = 0;
+  if (origin == kFileCurrent) base = lseek(f->fd, 0, SEEK_CUR);
+  else if (origin == kFileEnd) base = lseek(f->fd, 0, SEEK_END);
+  else if (origin != kFileBegin) return Fail(kErrorInvalidParameter);
+  if (base + distance < 0) return Fail(kErrorNegativeSeek);
+  off_t now = lseek(f->fd, base + distance, SEEK_SET);
+  if (now < 0) return Fail(kErrorInvalidParameter);
+  *position = static_cast<uint64_t>(now);
+  return true;
+}
+
+bool FindFirstExists(const char* pattern) {
+  std::string text = pattern;
+  size_t cut = text.find_last_of("\\/");
+  if (cut == std::string::npos) cut = (text.size() >= 2 && text[1] == ':') ? 1 : std::string::npos;  // "C:name"
+  std::string folder = cut == std::string::npos ? std::string(".") : text.substr(0, cut + 1);
+  std::string name = cut == std::string::npos ? text : text.substr(cut + 1);
+  if (name.empty()) return Fail(kErrorFileNotFound);
+  sim::HostPath dir;
+  if (uint32_t e = sim::ResolvePath(folder, &dir)) return Fail(e);
+  if (!dir.exists || !dir.isDirectory) return Fail(kErrorPathNotFound);
+  // Folders other than a drive root list "." and ".." too.
+  bool root = dir.windows.size() == 3;
+  if (!root && (sim::MatchesPattern(".", name) || sim::MatchesPattern("..", name))) return true;
+  DIR* d = opendir(dir.host.c_str());
+  if (!d) return Fail(kErrorPathNotFound);
+  bool found = false;
+  while (dirent* e = readdir(d)) {
+    if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
+    if (sim::MatchesPattern(e->d_name, name)) {
+      found = true;
+      break;
+    }
+  }
+  closedir(d);
+  return found ? true : Fail(kErrorFileNotFound);
+}
+
+uint32_t LastError() { return g_lastError; }
+void SetLastError(uint32_t code) { g_lastError = code; }
+
+void* MemAlloc(size_t size) { return calloc(1, size ? size : 1); }
+void MemFree(void* block) { free(block); }
+void MemCompact() {}
+
+}  // namespace plat

@@ -1,0 +1,184 @@
+#include "platform/sim/machine.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace sim {
+
+namespace {
+
+std::unique_ptr<Machine> g_machine;
+
+struct Preset {
+  const char* name;
+  uint32_t platformId, major, minor, build;
+  const char* servicePack;
+  int bits;
+  std::vector<std::string> missingLibraries;
+};
+
+const std::vector<Preset>& Presets() {
+  static const std::vector<Preset> presets = {
+      {"95", plat::kPlatformWindows, 4, 0, 950, "", 32, {"uxtheme.dll", "RICHED20.DLL"}},
+      {"98", plat::kPlatformWindows, 4, 10, 2222, " A ", 32, {"uxtheme.dll"}},
+      {"me", plat::kPlatformWindows, 4, 90, 3000, " ", 32, {"uxtheme.dll"}},
+      {"nt4", plat::kPlatformNt, 4, 0, 1381, "Service Pack 6", 32, {"uxtheme.dll", "RICHED20.DLL"}},
+      {"2000", plat::kPlatformNt, 5, 0, 2195, "Service Pack 4", 32, {"uxtheme.dll"}},
+      {"xp", plat::kPlatformNt, 5, 1, 2600, "Service Pack 3", 32, {}},
+      {"vista", plat::kPlatformNt, 6, 0, 6002, "Service Pack 2", 32, {}},
+      {"7", plat::kPlatformNt, 6, 1, 7601, "Service Pack 1", 64, {}},
+      {"10", plat::kPlatformNt, 10, 0, 19045, "", 64, {}},
+  };
+  return presets;
+}
+
+const char* DriveTypeName(uint32_t type) {
+  switch (type) {
+    case plat::kDriveRemovable: return "removable";
+    case plat::kDriveRemote: return "remote";
+    case plat::kDriveCdrom: return "cdrom";
+    case plat::kDriveRamdisk: return "ramdisk";
+    default: return "fixed";
+  }
+}
+
+uint32_t DriveTypeFromName(const std::string& name) {
+  if (name == "removable") return plat::kDriveRemovable;
+  if (name == "remote") return plat::kDriveRemote;
+  if (name == "cdrom") return plat::kDriveCdrom;
+  if (name == "ramdisk") return plat::kDriveRamdisk;
+  if (name == "fixed") return plat::kDriveFixed;
+  return plat::kDriveUnknown;
+}
+
+}  // namespace
+
+const std::vector<std::string>& PresetNames() {
+  static std::vector<std::string> names;
+  if (names.empty())
+    for (const Preset& p : Presets()) names.push_back(p.name);
+  return names;
+}
+
+json PresetMachineJson(const std::string& preset) {
+  for (const Preset& p : Presets()) {
+    if (preset != p.name) continue;
+    json os = {{"platform", p.platformId}, {"major", p.major}, {"minor", p.minor},
+               {"build", p.build}, {"service_pack", p.servicePack}};
+    json drives = json::array({{{"letter", "C"}, {"type", DriveTypeName(plat::kDriveFixed)},
+                                {"folder", "drives/c"}, {"capacity", 64ull << 30}}});
+    return {{"os", os}, {"bits", p.bits}, {"screen", {{"width", 1024}, {"height", 768}}},
+            {"user", "User"}, {"current_folder", "C:\\"}, {"drives", drives},
+            {"windows", json::array()}, {"missing_libraries", p.missingLibraries}};
+  }
+  return json();
+}
+
+bool CreateMachine(const std::string& folder, const std::string& preset, std::string* error) {
+  json m = PresetMachineJson(preset);
+  if (m.is_null()) {
+    *error = "unknown Windows version '" + preset + "'";
+    return false;
+  }
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  for (const json& d : m["drives"]) fs::create_directories(fs::path(folder) / d["folder"].get<std::string>(), ec);
+  std::ofstream out(fs::path(folder) / "machine.json");
+  out << m.dump(2) << "\n";
+  if (!out) {
+    *error = "cannot write " + (fs::path(folder) / "machine.json").string();
+    return false;
+  }
+  return true;
+}
+
+bool OpenMachine(const std::string& folder, std::string* error) {
+  std::ifstream in(fs::path(folder) / "machine.json");
+  if (!in) {
+    *error = "no machine.json in " + folder;
+    return false;
+  }
+  json j;
+  try {
+    j = json::parse(in);
+  } catch (const std::exception& e) {
+    *error = std::string("machine.json: ") + e.what();
+    return false;
+  }
+  auto m = std::make_unique<Machine>();
+  try {
+    m->folder = folder;
+    const json& os = j.value("os", json::object());
+    m->platformId = os.value("platform", plat::kPlatformNt);
+    m->major = os.value("major", 10u);
+    m->minor = os.value("minor", 0u);
+    m->build = os.value("build", 19045u);
+    m->servicePack = os.value("service_pack", "");
+    m->versionQueryFails = j.value("version_query_fails", false);
+    m->bits = j.value("bits", 64);
+    const json& screen = j.value("screen", json::object());
+    m->screenWidth = screen.value("width", 1024);
+    m->screenHeight = screen.value("height", 768);
+    m->user = j.value("user", "User");
+    m->currentFolder = j.value("current_folder", "C:\\");
+    for (const json& d : j.value("drives", json::array())) {
+      std::string letter = d.at("letter").get<std::string>();
+      if (letter.empty() || !isalpha(static_cast<unsigned char>(letter[0])))
+        throw std::runtime_error("drive letter '" + letter + "'");
+      Drive drive;
+      drive.letter = static_cast<char>(toupper(static_cast<unsigned char>(letter[0])));
+      drive.type = DriveTypeFromName(d.value("type", "fixed"));
+      if (drive.type == plat::kDriveUnknown) throw std::runtime_error("drive type '" + d.value("type", "") + "'");
+      fs::path f = d.value("folder", std::string("drives/") + static_cast<char>(tolower(drive.letter)));
+      drive.folder = (f.is_absolute() ? f : fs::path(folder) / f).lexically_normal().string();
+      while (drive.folder.size() > 1 && drive.folder.back() == '/') drive.folder.pop_back();
+      drive.capacity = d.value("capacity", 64ull << 30);
+      m->drives.push_back(drive);
+    }
+    for (const json& w : j.value("windows", json::array())) {
+      RunningWindow window;
+      window.className = w.value("class", "");
+      window.title = w.value("title", "");
+      window.answer = w.value("answers", 0u);
+      window.iconic = w.value("iconic", false);
+      window.popupTitle = w.value("popup", "");
+      m->windows.push_back(window);
+    }
+    m->missingLibraries = j.value("missing_libraries", std::vector<std::string>());
+  } catch (const std::exception& e) {
+    *error = std::string("machine.json: ") + e.what();
+    return false;
+  }
+  g_machine = std::move(m);
+  return true;
+}
+
+Machine& Current() {
+  if (!g_machine) throw std::logic_error("no simulated machine is open");
+  return *g_machine;
+}
+
+bool HasMachine() { return g_machine != nullptr; }
+
+void RecordEvent(const std::string& name, json details) {
+  nlohmann::ordered_json line;
+  line["event"] = name;
+  for (auto& [key, value] : details.items()) line[key] = value;
+  std::ofstream out(fs::path(Current().folder) / "events.jsonl", std::ios::app);
+  out << line.dump() << "\n";
+}
+
+std::vector<nlohmann::ordered_json> ReadEvents() {
+  std::vector<nlohmann::ordered_json> events;
+  std::ifstream in(fs::path(Current().folder) / "events.jsonl");
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty()) events.push_back(nlohmann::ordered_json::parse(line));
+  return events;
+}
+
+}  // namespace sim

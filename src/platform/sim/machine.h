@@ -1,0 +1,68 @@
+// The simulated Windows machine: a folder with machine.json, the drives' files, and
+// events.jsonl for what leaves no file. The host build's platform layer works on the
+// machine opened here.
+#pragma once
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace sim {
+
+struct Drive {
+  char letter;          // upper case
+  uint32_t type;        // plat::kDrive*
+  std::string folder;   // host folder holding the drive's files
+  uint64_t capacity;    // bytes
+};
+
+// Another program's window that answers the installer's path-hash query.
+struct RunningWindow {
+  std::string className;
+  std::string title;
+  uint32_t answer;
+  bool iconic;
+  std::string popupTitle;  // its last active popup, empty when none
+};
+
+struct Machine {
+  std::string folder;
+  uint32_t platformId;
+  uint32_t major;
+  uint32_t minor;
+  uint32_t build;
+  std::string servicePack;
+  bool versionQueryFails;
+  int bits;
+  int screenWidth;
+  int screenHeight;
+  std::string user;
+  std::string currentFolder;
+  std::vector<Drive> drives;
+  std::vector<RunningWindow> windows;
+  std::vector<std::string> missingLibraries;
+
+  // The running installer's own file, as a Windows path.
+  std::string programPath;
+};
+
+// Machine presets by Windows version name: 95 98 me nt4 2000 xp vista 7 10.
+const std::vector<std::string>& PresetNames();
+// The machine.json of a fresh machine of that preset; empty when the name is unknown.
+nlohmann::json PresetMachineJson(const std::string& preset);
+
+// Creates a machine folder (machine.json, the drive folders); false with a reason when it fails.
+bool CreateMachine(const std::string& folder, const std::string& preset, std::string* error);
+// Opens an existing machine folder and makes it the current machine.
+bool OpenMachine(const std::string& folder, std::string* error);
+// The current machine. Opening another replaces it.
+Machine& Current();
+bool HasMachine();
+
+// Appends one line to events.jsonl; the event's name goes first.
+void RecordEvent(const std::string& name, nlohmann::json details = nlohmann::json::object());
+// Reads events.jsonl back (for tests and the transcript).
+std::vector<nlohmann::ordered_json> ReadEvents();
+
+}  // namespace sim

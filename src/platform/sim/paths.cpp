@@ -1,0 +1,182 @@
+#include "platform/sim/paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace sim {
+
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool BadNameCharacter(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return u < 32 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*';
+}
+
+const Drive* FindDrive(char letter) {
+  for (const Drive& d : Current().drives)
+    if (d.letter == letter) return &d;
+  return nullptr;
+}
+
+// The entry of folder whose name equals name without regard to case; empty when none.
+std::string FindEntry(const std::string& folder, const std::string& name) {
+  struct stat st;
+  if (lstat((folder + "/" + name).c_str(), &st) == 0) return name;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return std::string();
+  std::string found;
+  while (dirent* e = readdir(dir)) {
+    if (SameName(e->d_name, name) && strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) {
+      found = e->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+}  // namespace
+
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+bool MatchesPattern(const std::string& name, const std::string& pattern) {
+  if (pattern == "*.*") return MatchesPattern(name, "*");
+  size_t n = 0, p = 0, starP = std::string::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+      ++n;
+      ++p;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::string WindowsPath::Text() const {
+  std::string s(1, drive);
+  s += ":\\";
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i) s += '\\';
+    s += names[i];
+  }
+  return s;
+}
+
+uint32_t ParseWindowsPath(const std::string& input, WindowsPath* out) {
+  std::string path = input;
+  if (path.rfind("\\\\?\\", 0) == 0) path = path.substr(4);
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  if (path.empty()) return plat::kErrorPathNotFound;
+  if (path.rfind("\\\\", 0) == 0) return plat::kErrorBadNetPath;  // no network shares on this machine
+
+  std::string base;
+  if (path.size() >= 2 && path[1] == ':') {
+    if (!isalpha(static_cast<unsigned char>(path[0]))) return plat::kErrorInvalidName;
+    base = path.substr(0, 2);
+    path = path.substr(2);
+    // "C:name" is relative to the drive's root here: the machine keeps one current folder.
+  } else {
+    WindowsPath current;
+    uint32_t e = Current().currentFolder == input ? plat::kErrorPathNotFound
+                                                  : ParseWindowsPath(Current().currentFolder, &current);
+    if (e) return e;
+    base = std::string(1, current.drive) + ":";
+    if (path[0] != '\\') {
+      for (const std::string& n : current.names) base += "\\" + n;
+    }
+  }
+  out->drive = static_cast<char>(toupper(static_cast<unsigned char>(base[0])));
+  out->names.clear();
+  std::string all = base.substr(2) + "\\" + path;
+  size_t start = 0;
+  while (start <= all.size()) {
+    size_t end = all.find('\\', start);
+    if (end == std::string::npos) end = all.size();
+    std::string name = all.substr(start, end - start);
+    start = end + 1;
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      if (!out->names.empty()) out->names.pop_back();
+      continue;
+    }
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    if (name.empty()) continue;
+    for (char c : name)
+      if (BadNameCharacter(c)) return plat::kErrorInvalidName;
+    out->names.push_back(name);
+  }
+  return 0;
+}
+
+uint32_t ResolvePath(const std::string& path, HostPath* out) {
+  WindowsPath w;
+  if (uint32_t e = ParseWindowsPath(path, &w)) return e;
+  const Drive* drive = FindDrive(w.drive);
+  if (!drive) return plat::kErrorPathNotFound;
+  std::string host = drive->folder;
+  out->exists = true;
+  out->isDirectory = true;
+  for (size_t i = 0; i < w.names.size(); ++i) {
+    std::string actual = FindEntry(host, w.names[i]);
+    bool last = i + 1 == w.names.size();
+    if (actual.empty()) {
+      if (!last) return plat::kErrorPathNotFound;
+      out->exists = false;
+      out->isDirectory = false;
+      actual = w.names[i];
+    }
+    host += "/" + actual;
+    w.names[i] = actual;
+    if (out->exists) {
+      std::error_code ec;
+      out->isDirectory = fs::is_directory(host, ec);
+      if (!last && !out->isDirectory) return plat::kErrorPathNotFound;
+    }
+  }
+  out->host = host;
+  out->windows = w.Text();
+  return 0;
+}
+
+std::string WindowsPathOfHostFile(const std::string& hostFile) {
+  std::error_code ec;
+  fs::path file = fs::weakly_canonical(hostFile, ec);
+  for (const Drive& d : Current().drives) {
+    fs::path root = fs::weakly_canonical(d.folder, ec);
+    fs::path rel = file.lexically_relative(root);
+    if (rel.empty() || *rel.begin() == "..") continue;
+    std::string s(1, d.letter);
+    s += ":";
+    for (const fs::path& part : rel) {
+      if (part == ".") continue;
+      s += "\\" + part.string();
+    }
+    if (s.size() == 2) s += "\\";
+    return s;
+  }
+  return std::string();
+}
+
+}  // namespace sim

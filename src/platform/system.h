@@ -1,0 +1,55 @@
+// The running program and the system around it: module path, Windows version, drives,
+// the other installer windows, screen size, system libraries and OLE.
+#pragma once
+#include "platform/types.h"
+
+namespace plat {
+
+// GetModuleFileNameA for the running program: length copied (at most capacity - 1), 0 on failure.
+uint32_t ModulePath(char* buffer, uint32_t capacity);
+
+// GetVersionExA with a 148-byte OSVERSIONINFOA.
+struct OsVersion {
+  uint32_t platformId;
+  uint32_t major;
+  uint32_t minor;
+  uint32_t build;
+  char servicePack[128];
+};
+bool QueryOsVersion(OsVersion* version);
+
+// GetDriveTypeA: one of the kDrive* values.
+uint32_t DriveTypeOf(const char* rootPath);
+
+// The single-instance query: FindWindowA(className, no title), SendMessageA to it, and the
+// calls that bring a running copy to the front.
+WindowHandle FindWindowOfClass(const char* className);
+intptr_t SendMessageTo(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+WindowHandle LastActivePopupOf(WindowHandle window);
+bool WindowIsIconic(WindowHandle window);
+void BringToTop(WindowHandle window);
+void ShowWindowAs(WindowHandle window, int showCommand);
+
+// GetSystemMetrics SM_CXSCREEN / SM_CYSCREEN.
+int ScreenWidth();
+int ScreenHeight();
+
+// Restricts the DLL search path to the system folder (where the system can).
+void RestrictDllSearchPath();
+// Loads a system library by its full path in the system folder; null when it is absent.
+LibraryHandle LoadSystemLibrary(const char* fileName);
+void* LibraryFunction(LibraryHandle library, const char* name);
+void FreeSystemLibrary(LibraryHandle library);
+
+// OleInitialize / OleUninitialize and InitCommonControls.
+bool OleStart();
+void OleStop();
+void InitCommonControlsOnce();
+
+}  // namespace plat
+
+namespace plat {
+// Restarts Windows (ExitWindowsEx with EWX_REBOOT); on the NT family the shutdown privilege
+// is enabled first, and without it Windows keeps running. False when nothing was started.
+bool RestartWindows(bool ntFamily);
+}  // namespace plat

@@ -1,0 +1,128 @@
+// The file helpers on the simulated machine: Windows' answers, paths without regard to case.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/file_helpers.h"
+#include "platform/files.h"
+#include "platform/sim/paths.h"
+#include "scenario/sim_machine.h"
+
+namespace {
+
+TEST(SimFiles, NamesMatchWithoutRegardToCaseAndKeepTheirCase) {
+  TestMachine m;
+  plat::FileHandle f = CreateAlways("C:\\No Folder\\MixedCase.TXT");
+  ASSERT_EQ(f, plat::InvalidFile()) << "a missing folder on the way is an error";
+  EXPECT_EQ(plat::LastError(), plat::kErrorPathNotFound);
+  // ".." is applied to the text of the path, as Windows does, before any folder is looked up.
+  f = CreateAlways("C:\\No Folder\\..\\MixedCase.TXT");
+  ASSERT_NE(f, plat::InvalidFile());
+  CloseFile(f);
+  EXPECT_TRUE(FileExists("C:\\MIXEDCASE.txt"));
+
+  m.WriteFile("C:\\Data\\Readme.Txt", "hello");
+  f = OpenExisting("c:/DATA/./sub/../README.TXT", kOpenRead);
+  ASSERT_NE(f, plat::InvalidFile());
+  char buf[5];
+  EXPECT_EQ(ReadExact(f, buf, 5), 0);
+  EXPECT_EQ(std::string(buf, 5), "hello");
+  CloseFile(f);
+
+  // Writing through another spelling replaces the file and keeps the name it was created with.
+  f = CreateAlways("C:\\data\\readme.txt. ");
+  ASSERT_NE(f, plat::InvalidFile());
+  EXPECT_EQ(plat::LastError(), plat::kErrorAlreadyExists);
+  EXPECT_EQ(WriteExact(f, "new", 3), 0);
+  CloseFile(f);
+  sim::HostPath p;
+  ASSERT_EQ(sim::ResolvePath("C:\\DATA\\README.TXT", &p), 0u);
+  EXPECT_EQ(p.windows, "C:\\Data\\Readme.Txt");
+  EXPECT_EQ(std::filesystem::path(p.host).filename(), "Readme.Txt");
+  EXPECT_EQ(m.ReadFile("C:\\Data\\Readme.Txt"), "new");
+}
+
+TEST(SimFiles, ErrorsAreWindowsErrors) {
+  TestMachine m;
+  struct {
+    const char* path;
+    uint32_t error;
+  } cases[] = {
+      {"C:\\missing.txt", plat::kErrorFileNotFound},
+      {"C:\\no\\such\\file.txt", plat::kErrorPathNotFound},
+      {"Q:\\file.txt", plat::kErrorPathNotFound},
+      {"C:\\bad|name.txt", plat::kErrorInvalidName},
+      {"C:\\what?.txt", plat::kErrorInvalidName},
+      {"\\\\server\\share\\file.txt", plat::kErrorBadNetPath},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OpenExisting(c.path, kOpenRead), plat::InvalidFile()) << c.path;
+    EXPECT_EQ(plat::LastError(), c.error) << c.path;
+  }
+  m.WriteFile("C:\\folder\\x", "");
+  EXPECT_EQ(OpenExisting("C:\\folder", kOpenRead), plat::InvalidFile());
+  EXPECT_EQ(plat::LastError(), plat::kErrorAccessDenied);
+}
+
+TEST(SimFiles, ReadAndWriteResultCodes) {
+  TestMachine m;
+  m.WriteFile("C:\\ten.bin", "0123456789");
+  plat::FileHandle f = OpenExisting("C:\\ten.bin", kOpenRead);
+  ASSERT_NE(f, plat::InvalidFile());
+  char buf[16];
+  EXPECT_EQ(ReadExact(f, buf, 4), 0);
+  EXPECT_EQ(FileSizeOf(f), 10u);
+  EXPECT_EQ(TellPosition(f), 4u) << "the size leaves the position where it was";
+  EXPECT_EQ(ReadExact(f, buf, 7), 1) << "a short read fails";
+  EXPECT_EQ(SetPosition(f, 8), 8u);
+  EXPECT_EQ(MovePosition(f, -3), 5u);
+  EXPECT_EQ(SetPositionFromEnd(f, -1), 9u);
+  EXPECT_EQ(MovePosition(f, -20), plat::kInvalidPosition);
+  EXPECT_EQ(plat::LastError(), plat::kErrorNegativeSeek);
+  EXPECT_EQ(WriteExact(f, "x", 1), 2) << "a read handle cannot write";
+  CloseFile(f);
+}
+
+TEST(SimFiles, SharingFollowsTheOpenModes) {
+  TestMachine m;
+  m.WriteFile("C:\\shared.dat", "abc");
+  plat::FileHandle reader = OpenExisting("C:\\shared.dat", kOpenRead);
+  ASSERT_NE(reader, plat::InvalidFile());
+  plat::FileHandle second = OpenExisting("C:\\SHARED.DAT", kOpenRead);
+  EXPECT_NE(second, plat::InvalidFile()) << "readers share reading";
+  CloseFile(second);
+  EXPECT_EQ(OpenExisting("C:\\shared.dat", kOpenWrite), plat::InvalidFile());
+  EXPECT_EQ(plat::LastError(), plat::kErrorSharingViolation);
+  EXPECT_EQ(CreateAlways("C:\\shared.dat"), plat::InvalidFile());
+  CloseFile(reader);
+  plat::FileHandle writer = OpenExisting("C:\\shared.dat", kOpenWrite);
+  ASSERT_NE(writer, plat::InvalidFile());
+  EXPECT_EQ(OpenExisting("C:\\shared.dat", kOpenRead), plat::InvalidFile()) << "a write open shares nothing";
+  CloseFile(writer);
+}
+
+TEST(SimFiles, FileExistsMatchesLikeFindFirstFile) {
+  TestMachine m;
+  m.WriteFile("C:\\App\\Setup.exe", "");
+  m.WriteFile("C:\\Empty\\.keep", "");
+  struct {
+    const char* pattern;
+    bool found;
+  } cases[] = {
+      {"C:\\app\\setup.EXE", true}, {"C:\\App", true},       {"C:\\App\\*.exe", true},
+      {"C:\\App\\s?tup.*", true},   {"C:\\App\\*.dll", false}, {"C:\\App\\", false},
+      {"C:\\", false},              {"C:\\*", true},         {"C:\\Nope\\*", false},
+      {"C:\\App\\*.*", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileExists(c.pattern), c.found) << c.pattern;
+}
+
+TEST(SimFiles, HostFilesMapToTheirWindowsPath) {
+  TestMachine m;
+  m.WriteFile("C:\\Setup Files\\setup.exe", "MZ");
+  std::string host = sim::Current().drives[0].folder + "/Setup Files/setup.exe";
+  EXPECT_EQ(sim::WindowsPathOfHostFile(host), "C:\\Setup Files\\setup.exe");
+  EXPECT_EQ(sim::WindowsPathOfHostFile("/etc/hostname"), "");
+}
+
+}  // namespace

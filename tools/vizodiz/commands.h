@@ -1,0 +1,10 @@
+// The vizodiz tool's commands. Each returns the process exit code.
+#pragma once
+#include <string>
+#include <vector>
+
+int RunCommand(const std::vector<std::string>& args);
+int MachineCommand(const std::vector<std::string>& args);
+
+// Where a program file is put on a machine when it does not lie on one of its drives.
+std::string DefaultProgramFolder();

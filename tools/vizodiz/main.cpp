@@ -1,0 +1,35 @@
+// vizodiz: run installers on a simulated Windows machine (and, as they arrive, build,
+// inspect and extract setup packages).
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+
+static const char kUsage[] =
+    "usage:\n"
+    "  vizodiz run FILE --machine DIR [--at WINDOWS_PATH] [-- ARGS...]\n"
+    "      runs the installer FILE on the simulated machine DIR and exits with its exit code\n"
+    "      (an exit code below 0 shows as 256 + code)\n"
+    "  vizodiz machine new DIR [--windows VERSION]\n"
+    "      creates a simulated machine; VERSION is one of 95 98 me nt4 2000 xp vista 7 10 (default 10)\n";
+
+int main(int argc, char** argv) {
+  if (argc < 2 || !strcmp(argv[1], "--help") || !strcmp(argv[1], "-h")) {
+    fputs(kUsage, argc < 2 ? stderr : stdout);
+    return argc < 2 ? 2 : 0;
+  }
+  std::string command = argv[1];
+  std::vector<std::string> args(argv + 2, argv + argc);
+  try {
+    if (command == "run") return RunCommand(args);
+    if (command == "machine") return MachineCommand(args);
+  } catch (const std::exception& e) {
+    fprintf(stderr, "vizodiz %s: %s\n", command.c_str(), e.what());
+    return 2;
+  }
+  fprintf(stderr, "vizodiz: unknown command '%s'\n%s", command.c_str(), kUsage);
+  return 2;
+}
