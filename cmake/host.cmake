@@ -13,9 +13,17 @@ target_compile_definitions(vizodiz_core PUBLIC VIZODIZ_SIM=1)
 target_compile_options(vizodiz_core PRIVATE ${host_warnings})
 target_link_libraries(vizodiz_core PUBLIC ZLIB::ZLIB BZip2::BZip2 nlohmann_json::nlohmann_json)
 
-add_executable(vizodiz tools/vizodiz/main.cpp tools/vizodiz/run_command.cpp tools/vizodiz/machine_command.cpp)
+# The package builder and the other publisher-side pieces of the tool, shared with the tests.
+file(GLOB VIZODIZ_BUILDER_SOURCES CONFIGURE_DEPENDS tools/vizodiz/builder/*.cpp)
+add_library(vizodiz_builder STATIC ${VIZODIZ_BUILDER_SOURCES})
+target_include_directories(vizodiz_builder PUBLIC tools/vizodiz)
+target_compile_options(vizodiz_builder PRIVATE ${host_warnings})
+target_link_libraries(vizodiz_builder PUBLIC vizodiz_core)
+
+file(GLOB VIZODIZ_TOOL_SOURCES CONFIGURE_DEPENDS tools/vizodiz/*.cpp)
+add_executable(vizodiz ${VIZODIZ_TOOL_SOURCES})
 target_compile_options(vizodiz PRIVATE ${host_warnings})
-target_link_libraries(vizodiz PRIVATE vizodiz_core)
+target_link_libraries(vizodiz PRIVATE vizodiz_builder)
 
 if(VIZODIZ_WITH_STUB)
   include(ExternalProject)
