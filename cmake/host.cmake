@@ -15,10 +15,16 @@ target_link_libraries(vizodiz_core PUBLIC ZLIB::ZLIB BZip2::BZip2 nlohmann_json:
 
 # The package builder and the other publisher-side pieces of the tool, shared with the tests.
 file(GLOB VIZODIZ_BUILDER_SOURCES CONFIGURE_DEPENDS tools/vizodiz/builder/*.cpp)
-add_library(vizodiz_builder STATIC ${VIZODIZ_BUILDER_SOURCES})
-target_include_directories(vizodiz_builder PUBLIC tools/vizodiz)
-target_compile_options(vizodiz_builder PRIVATE ${host_warnings})
-target_link_libraries(vizodiz_builder PUBLIC vizodiz_core)
+if(VIZODIZ_BUILDER_SOURCES)
+  add_library(vizodiz_builder STATIC ${VIZODIZ_BUILDER_SOURCES})
+  target_compile_options(vizodiz_builder PRIVATE ${host_warnings})
+  target_include_directories(vizodiz_builder PUBLIC tools/vizodiz)
+  target_link_libraries(vizodiz_builder PUBLIC vizodiz_core)
+else()
+  add_library(vizodiz_builder INTERFACE)
+  target_include_directories(vizodiz_builder INTERFACE tools/vizodiz)
+  target_link_libraries(vizodiz_builder INTERFACE vizodiz_core)
+endif()
 
 file(GLOB VIZODIZ_TOOL_SOURCES CONFIGURE_DEPENDS tools/vizodiz/*.cpp)
 add_executable(vizodiz ${VIZODIZ_TOOL_SOURCES})
