@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+int BuildCommand(const std::vector<std::string>& args);
 int RunCommand(const std::vector<std::string>& args);
 int MachineCommand(const std::vector<std::string>& args);
 

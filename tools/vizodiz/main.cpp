@@ -10,6 +10,8 @@
 
 static const char kUsage[] =
     "usage:\n"
+    "  vizodiz build MANIFEST.json -o setup.exe [--stub STUB] [--volume-size BYTES]\n"
+    "      writes a setup package from a manifest and appends it to the installer stub\n"
     "  vizodiz run FILE --machine DIR [--at WINDOWS_PATH] [-- ARGS...]\n"
     "      runs the installer FILE on the simulated machine DIR and exits with its exit code\n"
     "      (an exit code below 0 shows as 256 + code)\n"
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
   std::string command = argv[1];
   std::vector<std::string> args(argv + 2, argv + argc);
   try {
+    if (command == "build") return BuildCommand(args);
     if (command == "run") return RunCommand(args);
     if (command == "machine") return MachineCommand(args);
   } catch (const std::exception& e) {
