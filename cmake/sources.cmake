@@ -8,7 +8,13 @@ set(VIZODIZ_CORE_SOURCES
   src/startup/os_class.cpp
   src/startup/relaunch.cpp
   src/startup/run_state.cpp
+  src/package/data_stream.cpp
+  src/package/decompress.cpp
   src/package/loader.cpp
+  src/package/settings.cpp
+  src/startup/languages.cpp
+  src/wizard/message_box.cpp
+  src/wizard/message_pump.cpp
 )
 
 # The entry point and run sequence. The stub compiles it into the executable itself, so the
@@ -18,6 +24,8 @@ set(VIZODIZ_ENTRY_SOURCE src/startup/win_main.cpp)
 set(VIZODIZ_WIN32_PLATFORM_SOURCES
   src/platform/win32/files.cpp
   src/platform/win32/system.cpp
+  src/platform/win32/registry.cpp
+  src/platform/win32/ui.cpp
 )
 
 set(VIZODIZ_SIM_PLATFORM_SOURCES
@@ -25,4 +33,6 @@ set(VIZODIZ_SIM_PLATFORM_SOURCES
   src/platform/sim/paths.cpp
   src/platform/sim/files.cpp
   src/platform/sim/system.cpp
+  src/platform/sim/registry.cpp
+  src/platform/sim/ui.cpp
 )

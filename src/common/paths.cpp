@@ -21,3 +21,12 @@ void CopyText(char* destination, const char* source, size_t capacity) {
   memcpy(destination, source, n);
   destination[n] = 0;
 }
+
+bool SameTextIgnoringCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a + 32) : *a;
+    char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b + 32) : *b;
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}

@@ -8,3 +8,5 @@ void AppendBackslash(char* path, size_t capacity);
 void StripBackslash(char* path);
 // Copies at most capacity - 1 bytes and always terminates (when capacity > 0).
 void CopyText(char* destination, const char* source, size_t capacity);
+// Compares two texts without regard to the case of the letters A to Z.
+bool SameTextIgnoringCase(const char* a, const char* b);

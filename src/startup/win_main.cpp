@@ -2,7 +2,9 @@
 
 #include <string.h>
 
+#include "common/bytes.h"
 #include "package/loader.h"
+#include "platform/registry.h"
 #include "platform/system.h"
 #include "startup/command_line.h"
 #include "startup/init_instance.h"
@@ -25,9 +27,22 @@ static void RestartIfAgreed() {
   if (g_run.restartState == kRestartNow) plat::RestartWindows(g_startup.ntFamily);
 }
 
-// The run after the package is loaded (resume actions, the installed-product check of /A, the
-// wizard). None of them is part of this build yet, so a loaded package ends the run as if the
-// main window could not be created.
+// Option A: the product counts as installed when the setup header's installed-product key
+// exists in the registry.
+static bool ProductInstalled() {
+  const Block& h = g_package.header.block;
+  uint32_t root = ReadU32(h.data + header::kInstalledRootKey);
+  uint32_t key = ReadU32(h.data + header::kInstalledKey);
+  if (root == 0) return false;
+  plat::RegistryKey opened;
+  if (plat::RegistryOpenKey(root, key ? reinterpret_cast<const char*>(h.data + key) : "", plat::kKeyRead, &opened) != 0)
+    return false;
+  plat::RegistryCloseKey(opened);
+  return true;
+}
+
+// The run after the package is loaded. Resume actions and the wizard are not part of this build
+// yet: such a run ends as if the main window could not be created.
 static int RunLoadedPackage() { return kExitFailed; }
 
 extern "C" int VZ_WINAPI WinMain(plat::InstanceHandle instance, plat::InstanceHandle, char* commandLine,
@@ -52,6 +67,10 @@ extern "C" int VZ_WINAPI WinMain(plat::InstanceHandle instance, plat::InstanceHa
       exitCode = RunLoadedPackage();
       goto release;
     }
+    if (g_options.onlyIfNotInstalled && ProductInstalled()) {
+      exitCode = 0;
+      goto release;
+    }
   }
   if (!g_options.temporaryCopy && !g_options.noRelaunch && StartedFromRemovableMedia() &&
       RelaunchFromTempCopy(showCommand, kRelaunchRemovableMedia)) {
@@ -65,7 +84,7 @@ extern "C" int VZ_WINAPI WinMain(plat::InstanceHandle instance, plat::InstanceHa
   exitCode = RunLoadedPackage();
 
 release:
-  if (loaded) FreePackage();
+  FreePackage();  // also what a load that failed part way kept
   ExitInstance();
   RestartIfAgreed();
   return exitCode;

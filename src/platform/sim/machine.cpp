@@ -1,5 +1,7 @@
 #include "platform/sim/machine.h"
 
+#include "platform/sim/registry.h"
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -89,6 +91,8 @@ bool CreateMachine(const std::string& folder, const std::string& preset, std::st
   for (const json& d : m["drives"]) fs::create_directories(fs::path(folder) / d["folder"].get<std::string>(), ec);
   std::ofstream out(fs::path(folder) / "machine.json");
   out << m.dump(2) << "\n";
+  const json& os = m["os"];
+  std::ofstream(fs::path(folder) / "registry.reg") << DefaultRegistryText(os["platform"], os["major"], m["bits"]);
   if (!out) {
     *error = "cannot write " + (fs::path(folder) / "machine.json").string();
     return false;
@@ -163,6 +167,41 @@ Machine& Current() {
 }
 
 bool HasMachine() { return g_machine != nullptr; }
+
+static std::string Trimmed(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r");
+  size_t b = s.find_last_not_of(" \t\r");
+  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+bool LoadUserScript(const std::string& path, std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    *error = "cannot read the user script " + path;
+    return false;
+  }
+  std::vector<std::string> actions;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    line = Trimmed(line.substr(0, line.find('#')));
+    if (line.empty()) continue;
+    static const char* const kKnown[] = {"answer yes", "answer no", "answer ok", "answer cancel"};
+    bool known = false;
+    for (const char* k : kKnown) known = known || line == k;
+    if (!known) {
+      *error = path + ":" + std::to_string(number) + ": unknown action '" + line + "'";
+      return false;
+    }
+    actions.push_back(line);
+  }
+  SetUserActions(actions);
+  return true;
+}
+
+void SetUserActions(const std::vector<std::string>& actions) {
+  Current().userActions = actions;
+  Current().nextUserAction = 0;
+}
 
 void RecordEvent(const std::string& name, json details) {
   nlohmann::ordered_json line;

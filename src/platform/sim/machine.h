@@ -45,6 +45,12 @@ struct Machine {
 
   // The running installer's own file, as a Windows path.
   std::string programPath;
+
+  // The simulated user's actions still to come (see LoadUserScript).
+  std::vector<std::string> userActions;
+  size_t nextUserAction = 0;
+  // How often the installer dispatched its pending messages.
+  uint64_t messagePumps = 0;
 };
 
 // Machine presets by Windows version name: 95 98 me nt4 2000 xp vista 7 10.
@@ -59,6 +65,11 @@ bool OpenMachine(const std::string& folder, std::string* error);
 // The current machine. Opening another replaces it.
 Machine& Current();
 bool HasMachine();
+
+// The simulated user: one action per line ("answer yes", "answer no", "answer ok",
+// "answer cancel"; '#' starts a comment). False with a reason for a line it cannot read.
+bool LoadUserScript(const std::string& path, std::string* error);
+void SetUserActions(const std::vector<std::string>& actions);
 
 // Appends one line to events.jsonl; the event's name goes first.
 void RecordEvent(const std::string& name, nlohmann::json details = nlohmann::json::object());

@@ -1,0 +1,307 @@
+#include "package/data_stream.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "common/checksum.h"
+#include "common/file_helpers.h"
+#include "common/paths.h"
+#include "package/decompress.h"
+#include "package/package_state.h"
+#include "package/settings.h"
+#include "startup/run_state.h"
+#include "wizard/message_box.h"
+#include "wizard/message_pump.h"
+
+DataStream g_stream = {plat::InvalidFile(), 0, 0, 0, 0, 0, 0};
+
+namespace {
+
+constexpr uint32_t kInputChunk = 8192;
+constexpr uint32_t kOutputBlock = 32768;
+constexpr int32_t kPumpInterval = 4096;
+
+// Detail-code stages: where the decompression failed.
+constexpr uint8_t kFileZlibInit = 0x10, kFileZlibInflate = 0x11, kFileBzip2Init = 0x20, kFileBzip2Run = 0x21;
+constexpr uint8_t kMemoryStageOffset = 0x20;  // into memory: 0x30, 0x31, 0x40, 0x41
+
+void SetStatus(int32_t status, const char* subject) {
+  g_run.installStatus = status;
+  CopyText(g_text.statusSubject, subject ? subject : "", sizeof g_text.statusSubject);
+}
+
+// Replaces the package path's extension (from its last '.', unless a '\' follows it) by .Dnn.
+bool NameVolume(char* path, uint32_t number) {
+  char* dot = strrchr(path, '.');
+  if (!dot || strchr(dot, '\\')) dot = path + strlen(path);
+  char extension[16];
+  snprintf(extension, sizeof extension, ".D%2.2u", number);
+  if (static_cast<size_t>(dot - path) + strlen(extension) >= plat::kMaxPath) return false;
+  strcpy(dot, extension);
+  return true;
+}
+
+// Opens the volume now named by the package path and reads its data size.
+bool OpenVolume() {
+  if (!FileExists(g_text.packagePath)) return false;
+  plat::FileHandle h = OpenExisting(g_text.packagePath, kOpenRead);
+  if (h == plat::InvalidFile()) return false;
+  uint8_t size[4];
+  if (ReadExact(h, size, 4) != 0) {  // a volume without its size field is as good as missing
+    CloseFile(h);
+    return false;
+  }
+  g_stream.volume = h;
+  g_stream.volumeDataSize = static_cast<uint32_t>(size[0] | size[1] << 8 | size[2] << 16 | static_cast<uint32_t>(size[3]) << 24);
+  g_stream.remaining = g_stream.volumeDataSize;
+  return true;
+}
+
+// Asks for the disk holding the next volume until it is there or the user gives up.
+bool PromptForVolume() {
+  char prompt[1024];
+  for (;;) {
+    snprintf(prompt, sizeof prompt, GetString(7, 28), static_cast<int>(g_stream.volumeNumber + 1));
+    if (ShowMessage(prompt, plat::kMbOkCancel | plat::kMbIconInformation) != plat::kIdOk) {
+      if (AskAndNotify(13, 0)) {
+        g_run.pageResult = kPageResultCancel;
+        SetStatus(kStatusCancelled, nullptr);
+        CloseDataStream();
+        g_run.cancelled = true;
+        return false;
+      }
+    }
+    if (OpenVolume()) return true;
+  }
+}
+
+void Pace(uint32_t requested) {
+  g_stream.pumpCountdown -= static_cast<int32_t>(requested > 0x7FFFFFFF ? 0x7FFFFFFF : requested);
+  if (g_stream.pumpCountdown <= 0) {
+    g_stream.pumpCountdown = kPumpInterval;
+    PumpMessages(false);
+  }
+}
+
+}  // namespace
+
+void ResetDataStream() {
+  if (g_stream.volume != plat::InvalidFile()) CloseFile(g_stream.volume);
+  g_stream = DataStream{plat::InvalidFile(), 0, 0, 0, 0, 0, 0};
+}
+
+bool OpenDataStream() {
+  CloseDataStream();
+  g_stream.volumeNumber = 0;
+  g_stream.volumeDataSize = g_package.dataSize;
+  g_stream.earlierBytes = 0;
+  g_stream.remaining = g_package.dataSize;
+  CopyText(g_text.packagePath, g_text.setupProgramPath, sizeof g_text.packagePath);
+  g_stream.volume = OpenExisting(g_text.packagePath, kOpenRead);
+  if (g_stream.volume == plat::InvalidFile()) {
+    SetStatus(kStatusCannotOpen, g_text.packagePath);
+    return false;
+  }
+  if (SetPosition(g_stream.volume, g_package.dataStart + 4) == plat::kInvalidPosition) {
+    CloseDataStream();
+    SetStatus(kStatusCannotOpen, g_text.packagePath);
+    return false;
+  }
+  return true;
+}
+
+void CloseDataStream() {
+  CloseFile(g_stream.volume);
+  g_stream.volume = plat::InvalidFile();
+}
+
+plat::FileHandle NextVolume() {
+  CloseDataStream();
+  ++g_stream.volumeNumber;
+  g_stream.earlierBytes += g_stream.volumeDataSize;
+  g_stream.volumeDataSize = 0;
+  g_stream.remaining = 0;
+  if (!NameVolume(g_text.packagePath, g_stream.volumeNumber)) return plat::InvalidFile();
+  if (OpenVolume()) return g_stream.volume;
+  if (!g_options.temporaryCopy || !PromptForVolume()) return plat::InvalidFile();
+  return g_stream.volume;
+}
+
+int32_t SeekData(uint32_t offset) {
+  while (offset >= g_stream.earlierBytes + g_stream.volumeDataSize) {
+    g_stream.remaining = 0;
+    if (NextVolume() == plat::InvalidFile()) {
+      if (g_options.temporaryCopy) return kStatusCancelled;
+      SetStatus(kStatusUnreadable, g_text.packagePath);
+      return kStatusUnreadable;
+    }
+  }
+  // Files are installed in stream order: data in a volume already left cannot be reached.
+  if (offset < g_stream.earlierBytes || g_stream.volume == plat::InvalidFile()) {
+    SetStatus(kStatusUnreadable, g_text.packagePath);
+    return kStatusUnreadable;
+  }
+  uint64_t p = offset - g_stream.earlierBytes;
+  if (g_stream.volumeNumber == 0) p += g_package.dataStart;
+  if (SetPosition(g_stream.volume, static_cast<uint32_t>(p + 4)) == plat::kInvalidPosition) {
+    SetStatus(kStatusUnreadable, g_text.packagePath);
+    return kStatusUnreadable;
+  }
+  g_stream.remaining = g_stream.volumeDataSize - static_cast<uint32_t>(offset - g_stream.earlierBytes);
+  return 0;
+}
+
+int ReadData(plat::FileHandle* file, void* buffer, uint32_t size) {
+  int result = 0;
+  if (*file != g_stream.volume || *file == plat::InvalidFile()) {
+    result = ReadExact(*file, buffer, size);
+  } else {
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    uint32_t n = size;
+    while (n > 0) {
+      if (n <= g_stream.remaining) {
+        if (ReadExact(*file, out, n) != 0) result = 1;
+        else g_stream.remaining -= n;
+        break;
+      }
+      if (g_stream.remaining > 0) {
+        if (ReadExact(*file, out, g_stream.remaining) != 0) {
+          result = 1;
+          break;
+        }
+        out += g_stream.remaining;
+        n -= g_stream.remaining;
+        g_stream.remaining = 0;
+      }
+      *file = NextVolume();
+      if (*file == plat::InvalidFile()) {
+        result = 1;
+        break;
+      }
+    }
+  }
+  Pace(size);
+  return result;
+}
+
+namespace {
+
+// Where decompressed output goes: the next output buffer and its room, and what is done with
+// each piece produced (false: it could not be written).
+struct Output {
+  uint8_t* buffer;
+  uint32_t room;
+  bool (*take)(Output* out, uint32_t produced);
+  plat::FileHandle file;  // files: the target
+  uint32_t written;
+  uint32_t checksum;
+};
+
+bool WriteToFile(Output* out, uint32_t produced) {
+  if (WriteExact(out->file, out->buffer, produced) != 0) return false;
+  out->checksum = RotateAddChecksum(out->checksum, out->buffer, produced);
+  out->written += produced;
+  return true;
+}
+
+bool AdvanceInMemory(Output* out, uint32_t produced) {
+  out->buffer += produced;
+  out->room -= produced;
+  out->written += produced;
+  return true;
+}
+
+// The loop shared by both unpack operations: reads the method byte, feeds the stream in
+// chunks of 8192 bytes and hands every piece of output on. stageBase: 0 for files, 0x20 for
+// memory (detail codes 0x1x/0x2x and 0x3x/0x4x).
+int Unpack(plat::FileHandle* source, uint32_t length, uint8_t stageBase, Output* out) {
+  uint8_t method;
+  if (ReadData(source, &method, 1) != 0) return kUnpackDataError;
+  uint64_t s = length ? length - 1u : 0;
+  if (length == 0) {
+    uint32_t size = FileSizeOf(*source);
+    uint32_t here = TellPosition(*source);
+    s = (size == plat::kInvalidPosition || here == plat::kInvalidPosition || size < here) ? 0 : size - here;
+  }
+  if (s == 0) return kUnpackOk;
+
+  uint8_t* input = static_cast<uint8_t*>(AllocRetry(kInputChunk));
+  if (!input) return kUnpackNoMemory;
+  Decompressor d;
+  int library = 0;
+  if (!DecompressBegin(&d, method, &library)) {
+    if (method == kMethodZlib) g_stream.detailCode = DetailCode(stageBase + kFileZlibInit, library);
+    if (method == kMethodBzip2) g_stream.detailCode = DetailCode(stageBase + kFileBzip2Init, library);
+    FreeBlock(input);
+    return (library == Z_MEM_ERROR || library == BZ_MEM_ERROR) ? kUnpackNoMemory : kUnpackDataError;
+  }
+  int result = kUnpackOk;
+  const uint8_t* next = input;
+  uint32_t available = 0;
+  for (;;) {
+    if (available == 0 && s > 0) {
+      uint32_t n = s < kInputChunk ? static_cast<uint32_t>(s) : kInputChunk;
+      if (ReadData(source, input, n) != 0) {
+        result = kUnpackReadFailed;
+        break;
+      }
+      s -= n;
+      next = input;
+      available = n;
+    }
+    uint32_t produced = 0;
+    bool finish = s == 0 && available == 0;
+    DecompressResult r = DecompressStep(&d, &next, &available, out->buffer, out->room, &produced, finish, &library);
+    if (produced && !out->take(out, produced)) {
+      result = kUnpackWriteFailed;
+      break;
+    }
+    if (r == kDecompressEnd) {
+      if (method == kMethodZlib) g_stream.detailCode = 0;
+      break;
+    }
+    if (r != kDecompressMore) {
+      uint8_t stage = method == kMethodZlib ? kFileZlibInflate : kFileBzip2Run;
+      g_stream.detailCode = DetailCode(stageBase + stage, library);
+      result = r == kDecompressNoMemory ? kUnpackNoMemory : kUnpackDataError;
+      break;
+    }
+  }
+  DecompressEnd(&d);
+  FreeBlock(input);
+  return result;
+}
+
+}  // namespace
+
+int UnpackToFile(plat::FileHandle target, plat::FileHandle* source, uint32_t length, uint32_t* counter,
+                 uint32_t* checksum) {
+  if (counter) *counter = 0;
+  if (checksum) *checksum = 0;
+  uint8_t* block = static_cast<uint8_t*>(AllocRetry(kOutputBlock));
+  if (!block) return kUnpackNoMemory;
+  Output out = {block, kOutputBlock, WriteToFile, target, 0, 0};
+  int result = Unpack(source, length, 0, &out);
+  FreeBlock(block);
+  if (counter) *counter = out.written;
+  if (checksum) *checksum = out.checksum;
+  return result;
+}
+
+int UnpackToMemory(uint8_t* destination, plat::FileHandle* source, uint32_t size, uint32_t length) {
+  Output out = {destination, size, AdvanceInMemory, plat::InvalidFile(), 0, 0};
+  return Unpack(source, length, kMemoryStageOffset, &out);
+}
+
+int32_t StatusFromUnpack(int result, const char* readSubject, const char* writeSubject) {
+  int32_t status;
+  switch (result) {
+    case kUnpackOk: return 0;
+    case kUnpackNoMemory: status = kStatusOutOfMemory; break;
+    case kUnpackReadFailed: status = kStatusUnreadable; break;
+    case kUnpackWriteFailed: status = kStatusCannotWrite; break;
+    default: status = kStatusInvalidData; break;
+  }
+  SetStatus(status, status == kStatusCannotWrite ? writeSubject : readSubject);
+  return status;
+}

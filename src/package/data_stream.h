@@ -1,0 +1,50 @@
+// The file data stream: the data section of the setup program, continued in the volumes
+// .D01, .D02, ... beside it. Files are read from it in stream order.
+#pragma once
+#include <stdint.h>
+
+#include "platform/types.h"
+
+struct DataStream {
+  plat::FileHandle volume;   // the current volume, or plat::InvalidFile()
+  uint32_t volumeNumber;     // 0: the setup program
+  uint32_t volumeDataSize;   // data bytes held by the current volume
+  uint64_t earlierBytes;     // stream bytes held by the volumes before it
+  uint32_t remaining;        // bytes between the read position and the end of the volume's data
+  int32_t pumpCountdown;     // bytes left before the next message pump
+  uint16_t detailCode;       // the last decompression failure (stage << 8 | library result)
+};
+
+extern DataStream g_stream;
+
+// Results of UnpackToFile and UnpackToMemory.
+enum UnpackResult { kUnpackOk = 0, kUnpackDataError = 1, kUnpackNoMemory = 2, kUnpackReadFailed = 3, kUnpackWriteFailed = 4 };
+
+void ResetDataStream();
+
+// Opens the setup program at the start of its data. On failure: install status 16 naming it.
+bool OpenDataStream();
+void CloseDataStream();
+
+// Positions the stream at a data offset: 0, or the install status that stops the installation.
+int32_t SeekData(uint32_t offset);
+
+// Reads size bytes. From the current volume (crossing into the next volumes, whose handle is
+// stored back through *file) or, for any other handle, straight from that file. 0 or 1.
+int ReadData(plat::FileHandle* file, void* buffer, uint32_t size);
+
+// Closes the current volume and opens the next one; plat::InvalidFile() when it is missing.
+plat::FileHandle NextVolume();
+
+// Decompresses one file's data (method byte and stream, length bytes; 0: up to the end of the
+// file) into target. counter and checksum, when given, receive the bytes written and their
+// rotate-and-add checksum.
+int UnpackToFile(plat::FileHandle target, plat::FileHandle* source, uint32_t length, uint32_t* counter,
+                 uint32_t* checksum);
+
+// Decompresses length bytes (method byte and stream; 0: up to the end of the file) into
+// destination, which holds exactly size bytes.
+int UnpackToMemory(uint8_t* destination, plat::FileHandle* source, uint32_t size, uint32_t length);
+
+// The install status for an unpack result, with its status subject.
+int32_t StatusFromUnpack(int result, const char* readSubject, const char* writeSubject);

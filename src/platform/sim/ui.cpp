@@ -1,0 +1,49 @@
+// Message boxes on the simulated machine are answered by the simulated user and recorded.
+#include "platform/sim/machine.h"
+#include "platform/ui.h"
+
+namespace plat {
+
+namespace {
+
+// The next "answer ..." action of the user script, or the default user's answer: OK, or Yes.
+int Answer(uint32_t type) {
+  sim::Machine& m = sim::Current();
+  std::string word;
+  if (m.nextUserAction < m.userActions.size()) {
+    const std::string& action = m.userActions[m.nextUserAction];
+    if (action.rfind("answer ", 0) == 0) {
+      word = action.substr(7);
+      ++m.nextUserAction;
+    }
+  }
+  bool agree = word.empty() || word == "yes" || word == "ok";
+  switch (type & 0xF) {
+    case kMbOkCancel: return agree ? kIdOk : kIdCancel;
+    case kMbYesNo: return agree ? kIdYes : kIdNo;
+    default: return kIdOk;
+  }
+}
+
+const char* AnswerName(int answer) {
+  switch (answer) {
+    case kIdCancel: return "cancel";
+    case kIdYes: return "yes";
+    case kIdNo: return "no";
+    default: return "ok";
+  }
+}
+
+}  // namespace
+
+int ShowMessageBox(WindowHandle, const char* text, const char* caption, uint32_t type) {
+  int answer = Answer(type);
+  sim::RecordEvent("message_box",
+                   {{"caption", caption ? caption : ""}, {"text", text ? text : ""}, {"type", type},
+                    {"answer", AnswerName(answer)}});
+  return answer;
+}
+
+void DispatchPendingMessages() { ++sim::Current().messagePumps; }
+
+}  // namespace plat
