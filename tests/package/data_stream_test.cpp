@@ -1,0 +1,254 @@
+// The file data stream across volumes, with missing volumes, damaged data and empty files.
+#include <gtest/gtest.h>
+
+#include "common/checksum.h"
+#include "common/file_helpers.h"
+#include "package/data_stream.h"
+#include "package/loader.h"
+#include "package/package_bytes.h"
+#include "scenario/sim_machine.h"
+#include "startup/run_state.h"
+
+namespace {
+
+LanguageSpec Texts() {
+  LanguageSpec s;
+  std::vector<std::string> messages(36);
+  messages[0] = "Demo Setup";
+  messages[13] = "Are you sure you want to cancel?";
+  messages[28] = "Please insert disk number %d.";
+  s.groups.resize(8);
+  s.groups[7] = messages;
+  return s;
+}
+
+Bytes Pattern(size_t n, int seed) {
+  Bytes b(n, '\0');
+  uint32_t x = static_cast<uint32_t>(seed) * 2654435761u + 1;
+  for (size_t i = 0; i < n; ++i) {
+    x = x * 1103515245u + 12345u;
+    b[i] = static_cast<char>((x >> 16) % (i % 7 == 0 ? 256 : 16));
+  }
+  return b;
+}
+
+struct Piece {
+  uint32_t offset, length;
+  Bytes content;
+};
+
+class DataStreamTest : public ::testing::Test {
+ protected:
+  // Writes setup at path with data section `first` and the volumes after it.
+  void WritePackage(const std::string& path, const Bytes& first, const std::vector<Bytes>& volumes) {
+    machine.WriteFile(path, StubAndSignature() + Record(5173, EmptySetupHeader()) +
+                                Record(5182, LanguageBlockContent(Texts())) + DataSection(first));
+    std::string base = path.substr(0, path.rfind('.') == std::string::npos || path.rfind('.') < path.rfind('\\')
+                                          ? path.size()
+                                          : path.rfind('.'));
+    for (size_t i = 0; i < volumes.size(); ++i) {
+      Bytes v;
+      PutU32(v, static_cast<uint32_t>(volumes[i].size()));
+      char ext[8];
+      snprintf(ext, sizeof ext, ".D%02zu", i + 1);
+      machine.WriteFile(base + ext, v + volumes[i]);
+    }
+    FreePackage();
+    ResetRunState();
+    ResetDataStream();
+    sim::Current().programPath = path;
+    strcpy(g_text.setupProgramPath, path.c_str());
+  }
+
+  // Positions the stream and unpacks one piece into C:\out\name; returns the unpack result.
+  int Extract(const Piece& p, const std::string& name, uint32_t* size, uint32_t* sum) {
+    int32_t status = SeekData(p.offset);
+    if (status) return 100 + status;
+    std::string target = "C:\\out\\" + name;
+    machine.WriteFile(target, "");
+    plat::FileHandle out = CreateAlways(target.c_str());
+    plat::FileHandle in = g_stream.volume;
+    int r = UnpackToFile(out, &in, p.length, size, sum);
+    CloseFile(out);
+    return r;
+  }
+
+  TestMachine machine;
+};
+
+TEST_F(DataStreamTest, FilesSplitAcrossAVolumeBoundaryComeOutWhole) {
+  Bytes a = Pattern(5000, 1), b = Pattern(70000, 2), c = Pattern(3000, 3);
+  Bytes da = FileData(a, 1), db = FileData(b, 2), dc = FileData(c, 1);
+  // b starts 10 bytes before the end of the setup program's data and goes on in volume 1.
+  Bytes stream = da + db + dc;
+  size_t cut1 = da.size() + 10, cut2 = cut1 + 40;
+  WritePackage("C:\\dist\\setup.exe", stream.substr(0, cut1),
+               {stream.substr(cut1, cut2 - cut1), stream.substr(cut2)});
+  ASSERT_TRUE(LoadPackage());
+  ASSERT_TRUE(OpenDataStream());
+  Piece pieces[] = {{0, static_cast<uint32_t>(da.size()), a},
+                    {static_cast<uint32_t>(da.size()), static_cast<uint32_t>(db.size()), b},
+                    {static_cast<uint32_t>(da.size() + db.size()), static_cast<uint32_t>(dc.size()), c}};
+  int n = 0;
+  for (const Piece& p : pieces) {
+    uint32_t size = 0, sum = 0;
+    std::string name = "file" + std::to_string(n++);
+    ASSERT_EQ(Extract(p, name, &size, &sum), kUnpackOk) << name;
+    EXPECT_EQ(size, p.content.size());
+    EXPECT_EQ(sum, RotateAddChecksum(0, p.content.data(), p.content.size()));
+    EXPECT_EQ(machine.ReadFile("C:\\out\\" + name), p.content);
+  }
+  EXPECT_EQ(g_stream.volumeNumber, 2u);
+  EXPECT_EQ(g_stream.earlierBytes, cut2);
+  EXPECT_EQ(g_stream.remaining, 0u);
+  CloseDataStream();
+}
+
+TEST_F(DataStreamTest, MissingVolumeFromTheMediumIsStatus18NamingIt) {
+  Bytes a = FileData(Pattern(100, 4));
+  WritePackage("C:\\dist\\setup.exe", a.substr(0, 20), {});
+  ASSERT_TRUE(LoadPackage());
+  ASSERT_TRUE(OpenDataStream());
+  EXPECT_EQ(SeekData(25), kStatusUnreadable);
+  EXPECT_EQ(g_run.installStatus, kStatusUnreadable);
+  EXPECT_STREQ(g_text.statusSubject, "C:\\dist\\setup.D01");
+
+  // A read that needs the missing volume fails as a read failure: status 18 again.
+  WritePackage("C:\\dist\\setup.exe", a.substr(0, 20), {});
+  ASSERT_TRUE(LoadPackage());
+  ASSERT_TRUE(OpenDataStream());
+  uint32_t size, sum;
+  EXPECT_EQ(Extract({0, static_cast<uint32_t>(a.size()), ""}, "x", &size, &sum), kUnpackReadFailed);
+  EXPECT_EQ(StatusFromUnpack(kUnpackReadFailed, "x.dat", "C:\\out\\x"), kStatusUnreadable);
+  EXPECT_STREQ(g_text.statusSubject, "x.dat");
+}
+
+TEST_F(DataStreamTest, VolumeNamesReplaceOnlyTheFilesExtension) {
+  struct {
+    const char* setup;
+    const char* volume;
+  } cases[] = {{"C:\\dist\\SETUP", "C:\\dist\\SETUP.D01"},
+               {"C:\\my.disk\\SETUP", "C:\\my.disk\\SETUP.D01"},
+               {"C:\\dist\\setup.exe", "C:\\dist\\setup.D01"}};
+  for (const auto& c : cases) {
+    Bytes a = FileData(Pattern(300, 5));
+    WritePackage(c.setup, a.substr(0, 7), {a.substr(7)});
+    ASSERT_TRUE(LoadPackage()) << c.setup;
+    ASSERT_TRUE(OpenDataStream());
+    uint32_t size, sum;
+    EXPECT_EQ(Extract({0, static_cast<uint32_t>(a.size()), ""}, "v", &size, &sum), kUnpackOk) << c.setup;
+    EXPECT_STREQ(g_text.packagePath, c.volume);
+    CloseDataStream();
+  }
+}
+
+TEST_F(DataStreamTest, FromATemporaryCopyTheUserIsAskedForTheDisk) {
+  Bytes a = FileData(Pattern(100, 6));
+  WritePackage("C:\\Temp\\_inst1.exe", a.substr(0, 20), {});
+  g_options.temporaryCopy = true;
+  ASSERT_TRUE(LoadPackage());
+  ASSERT_TRUE(OpenDataStream());
+  // OK retries; Cancel then No asks again; Cancel then Yes gives up.
+  sim::SetUserActions({"answer ok", "answer cancel", "answer no", "answer cancel", "answer yes"});
+  EXPECT_EQ(SeekData(25), kStatusCancelled);
+  EXPECT_EQ(g_run.installStatus, kStatusCancelled);
+  EXPECT_TRUE(g_run.cancelled);
+  EXPECT_EQ(g_run.pageResult, kPageResultCancel);
+  auto events = machine.Events();
+  std::vector<std::string> seen;
+  for (const auto& e : events) seen.push_back(e["text"].get<std::string>() + " -> " + e["answer"].get<std::string>());
+  std::vector<std::string> expected = {
+      "Please insert disk number 2. -> ok",       "Please insert disk number 2. -> cancel",
+      "Are you sure you want to cancel? -> no",   "Please insert disk number 2. -> cancel",
+      "Are you sure you want to cancel? -> yes"};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(events[0]["type"], 0x41);
+  EXPECT_EQ(events[2]["type"], 0x24);
+}
+
+TEST_F(DataStreamTest, DamagedAndEmptyData) {
+  Bytes good = FileData(Pattern(20000, 8), 1);
+  Bytes damaged = good;
+  for (size_t i = damaged.size() / 2; i < damaged.size() / 2 + 8; ++i) damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+  Bytes badBzip = FileData(Pattern(20000, 9), 2);
+  badBzip[badBzip.size() / 2] ^= 0x20;
+  Bytes empty(1, '\x01');
+  Bytes unknownMethod = good;
+  unknownMethod[0] = 7;
+  Bytes stream = damaged + empty + badBzip + unknownMethod;
+  WritePackage("C:\\setup.exe", stream, {});
+  ASSERT_TRUE(LoadPackage());
+  ASSERT_TRUE(OpenDataStream());
+  uint32_t size = 99, sum = 99;
+  uint32_t at = 0;
+  EXPECT_EQ(Extract({at, static_cast<uint32_t>(damaged.size()), ""}, "d", &size, &sum), kUnpackDataError);
+  EXPECT_EQ(g_stream.detailCode >> 8, 0x11);
+  EXPECT_EQ(StatusFromUnpack(kUnpackDataError, "d.bin", "C:\\out\\d"), kStatusInvalidData);
+  at += static_cast<uint32_t>(damaged.size());
+  EXPECT_EQ(Extract({at, 1, ""}, "e", &size, &sum), kUnpackOk);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(sum, 0u);
+  EXPECT_EQ(machine.ReadFile("C:\\out\\e"), "");
+  at += 1;
+  EXPECT_EQ(Extract({at, static_cast<uint32_t>(badBzip.size()), ""}, "b", &size, &sum), kUnpackDataError);
+  EXPECT_EQ(g_stream.detailCode >> 8, 0x21);
+  at += static_cast<uint32_t>(badBzip.size());
+  EXPECT_EQ(Extract({at, static_cast<uint32_t>(unknownMethod.size()), ""}, "u", &size, &sum), kUnpackDataError);
+  CloseDataStream();
+}
+
+TEST_F(DataStreamTest, TruncatedStreamIsADataError) {
+  for (int method : {1, 2}) {
+    Bytes whole = FileData(Pattern(30000, 10), method);
+    Bytes cut = whole.substr(0, whole.size() - 30);
+    WritePackage("C:\\setup.exe", cut, {});
+    ASSERT_TRUE(LoadPackage());
+    ASSERT_TRUE(OpenDataStream());
+    uint32_t size, sum;
+    EXPECT_EQ(Extract({0, static_cast<uint32_t>(cut.size()), ""}, "t", &size, &sum), kUnpackDataError) << method;
+    CloseDataStream();
+  }
+}
+
+TEST_F(DataStreamTest, FirstReadPumpsMessagesAtOnceThenEvery4096Bytes) {
+  Bytes content = Pattern(50000, 11);
+  Bytes a = FileData(content, 1);
+  WritePackage("C:\\setup.exe", a, {});
+  ASSERT_TRUE(LoadPackage());
+  ResetDataStream();  // a fresh countdown, as at the start of an installation
+  ASSERT_TRUE(OpenDataStream());
+  uint64_t before = sim::Current().messagePumps;
+  plat::FileHandle in = g_stream.volume;
+  char byte;
+  ASSERT_EQ(ReadData(&in, &byte, 1), 0);
+  EXPECT_EQ(sim::Current().messagePumps, before + 1) << "the countdown starts at 0";
+  char buffer[4096];
+  ASSERT_EQ(ReadData(&in, buffer, 4000), 0);
+  EXPECT_EQ(sim::Current().messagePumps, before + 1);
+  ASSERT_EQ(ReadData(&in, buffer, 200), 0);
+  EXPECT_EQ(sim::Current().messagePumps, before + 2);
+  CloseDataStream();
+}
+
+TEST_F(DataStreamTest, WriteFailureAndOpenFailure) {
+  Bytes a = FileData(Pattern(1000, 12));
+  WritePackage("C:\\setup.exe", a, {});
+  ASSERT_TRUE(LoadPackage());
+  ASSERT_TRUE(OpenDataStream());
+  ASSERT_EQ(SeekData(0), 0);
+  machine.WriteFile("C:\\out\\r", "");
+  plat::FileHandle readOnly = OpenExisting("C:\\out\\r", kOpenRead);
+  plat::FileHandle in = g_stream.volume;
+  EXPECT_EQ(UnpackToFile(readOnly, &in, static_cast<uint32_t>(a.size()), nullptr, nullptr), kUnpackWriteFailed);
+  CloseFile(readOnly);
+  EXPECT_EQ(StatusFromUnpack(kUnpackWriteFailed, "r.bin", "C:\\out\\r"), kStatusCannotWrite);
+  EXPECT_STREQ(g_text.statusSubject, "C:\\out\\r");
+  CloseDataStream();
+
+  strcpy(g_text.setupProgramPath, "C:\\gone.exe");
+  EXPECT_FALSE(OpenDataStream());
+  EXPECT_EQ(g_run.installStatus, kStatusCannotOpen);
+  EXPECT_STREQ(g_text.statusSubject, "C:\\gone.exe");
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include "package/package_bytes.h"
+
+#include <bzlib.h>
+#include <zlib.h>
+
+#include <stdexcept>
+
+void PutU16(Bytes& b, uint16_t v) {
+  b.push_back(static_cast<char>(v & 0xFF));
+  b.push_back(static_cast<char>(v >> 8));
+}
+
+void PutU32(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+void SetU32(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+Bytes Zlib(const Bytes& content) {
+  uLongf size = compressBound(content.size());
+  Bytes out(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(content.data()),
+                content.size(), 9) != Z_OK)
+    throw std::runtime_error("compress2");
+  out.resize(size);
+  return out;
+}
+
+Bytes Bzip2(const Bytes& content) {
+  unsigned int size = static_cast<unsigned int>(content.size() * 1.02 + 600);
+  Bytes out(size, '\0');
+  Bytes in = content;
+  if (BZ2_bzBuffToBuffCompress(out.data(), &size, in.data(), static_cast<unsigned int>(in.size()), 9, 0, 0) != BZ_OK)
+    throw std::runtime_error("BZ2_bzBuffToBuffCompress");
+  out.resize(size);
+  return out;
+}
+
+Bytes Record(uint16_t type, const Bytes& content, int method) {
+  Bytes payload;
+  if (method == 0) {
+    payload = content;
+  } else {
+    PutU32(payload, static_cast<uint32_t>(content.size()));
+    payload.push_back(static_cast<char>(method));
+    payload += method == 1 ? Zlib(content) : Bzip2(content);
+  }
+  Bytes r;
+  PutU16(r, type);
+  PutU16(r, method ? 1 : 0);
+  PutU32(r, static_cast<uint32_t>(payload.size()));
+  return r + payload;
+}
+
+Bytes EmptySetupHeader() { return Bytes(182, '\0'); }
+
+Bytes LanguageBlockContent(const LanguageSpec& spec) {
+  Bytes b(138, '\0');
+  auto text = [&b](size_t field, const std::string& t) {
+    SetU32(b, field, static_cast<uint32_t>(b.size()));
+    b += t;
+    b.push_back('\0');
+  };
+  text(16, spec.productName);
+  text(24, spec.languageName);
+  text(32, spec.defaultFolder);
+  for (size_t i = 0; i < 15; ++i) b[68 + i] = static_cast<char>(0xFF);
+  for (size_t i = 0; i < spec.pageOrder.size() && i < 15; ++i) b[68 + i] = static_cast<char>(spec.pageOrder[i]);
+  for (size_t g = 0; g < spec.groups.size() && g < 13; ++g) {
+    SetU32(b, 86 + 4 * g, static_cast<uint32_t>(b.size()));
+    PutU16(b, static_cast<uint16_t>(spec.groups[g].size()));
+    for (const std::string& t : spec.groups[g]) {
+      b += t;
+      b.push_back('\0');
+    }
+  }
+  return b;
+}
+
+Bytes StubAndSignature(size_t imageSize) {
+  Bytes b(imageSize, 'M');
+  b += "wwgT)H";
+  return b;
+}
+
+Bytes DataSection(const Bytes& data) {
+  Bytes r;
+  PutU16(r, 0x7F7F);
+  PutU16(r, 0);
+  PutU32(r, static_cast<uint32_t>(data.size()));
+  PutU32(r, static_cast<uint32_t>(data.size()));
+  return r + data;
+}
+
+Bytes FileData(const Bytes& content, int method) {
+  Bytes b(1, static_cast<char>(method));
+  return b + (method == 1 ? Zlib(content) : Bzip2(content));
+}

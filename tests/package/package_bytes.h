@@ -1,0 +1,40 @@
+// Packages written byte by byte in the tests, independently of the package builder, so that
+// the builder and the loader cannot share a mistake.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Bytes = std::string;
+
+void PutU16(Bytes& b, uint16_t v);
+void PutU32(Bytes& b, uint32_t v);
+void SetU32(Bytes& b, size_t at, uint32_t v);
+
+Bytes Zlib(const Bytes& content);
+Bytes Bzip2(const Bytes& content);
+
+// A record: header and payload. method 0 stores the content; 1 or 2 wraps it in an envelope.
+Bytes Record(uint16_t type, const Bytes& content, int method = 0);
+
+// A setup header of the fixed size (182 bytes) with nothing in it, plus extra bytes after it.
+Bytes EmptySetupHeader();
+
+// A language block: page order and string groups as given; texts after the fixed part.
+struct LanguageSpec {
+  std::string productName = "Demo";
+  std::string languageName = "English";
+  std::string defaultFolder = "C:\\Program Files\\Demo";
+  std::vector<uint8_t> pageOrder = {0, 3, 4, 5, 6};
+  std::vector<std::vector<std::string>> groups;  // group g = groups[g]; missing groups are absent
+};
+Bytes LanguageBlockContent(const LanguageSpec& spec);
+
+// The stub part: 1012 bytes of image before the signature (or more), then the signature.
+Bytes StubAndSignature(size_t imageSize = 1012);
+
+// The data section record with its data.
+Bytes DataSection(const Bytes& data);
+
+// One file's data in the stream: method byte and stream.
+Bytes FileData(const Bytes& content, int method = 1);
