@@ -195,6 +195,7 @@ struct Output {
   plat::FileHandle file;  // files: the target
   uint32_t written;
   uint32_t checksum;
+  uint8_t method;  // read from the stream
 };
 
 bool WriteToFile(Output* out, uint32_t produced) {
@@ -215,7 +216,7 @@ bool AdvanceInMemory(Output* out, uint32_t produced) {
 // chunks of 8192 bytes and hands every piece of output on. stageBase: 0 for files, 0x20 for
 // memory (detail codes 0x1x/0x2x and 0x3x/0x4x).
 int Unpack(plat::FileHandle* source, uint32_t length, uint8_t stageBase, Output* out) {
-  uint8_t method;
+  uint8_t& method = out->method;
   if (ReadData(source, &method, 1) != 0) return kUnpackDataError;
   uint64_t s = length ? length - 1u : 0;
   if (length == 0) {
@@ -280,7 +281,7 @@ int UnpackToFile(plat::FileHandle target, plat::FileHandle* source, uint32_t len
   if (checksum) *checksum = 0;
   uint8_t* block = static_cast<uint8_t*>(AllocRetry(kOutputBlock));
   if (!block) return kUnpackNoMemory;
-  Output out = {block, kOutputBlock, WriteToFile, target, 0, 0};
+  Output out = {block, kOutputBlock, WriteToFile, target, 0, 0, 0};
   int result = Unpack(source, length, 0, &out);
   FreeBlock(block);
   if (counter) *counter = out.written;
@@ -289,8 +290,16 @@ int UnpackToFile(plat::FileHandle target, plat::FileHandle* source, uint32_t len
 }
 
 int UnpackToMemory(uint8_t* destination, plat::FileHandle* source, uint32_t size, uint32_t length) {
-  Output out = {destination, size, AdvanceInMemory, plat::InvalidFile(), 0, 0};
-  return Unpack(source, length, kMemoryStageOffset, &out);
+  Output out = {destination, size, AdvanceInMemory, plat::InvalidFile(), 0, 0, 0};
+  int result = Unpack(source, length, kMemoryStageOffset, &out);
+  // The destination is exactly as large as the content: a stream that ends short of it does
+  // not hold what its size says.
+  if (result == kUnpackOk && out.room != 0) {
+    g_stream.detailCode = out.method == kMethodZlib ? DetailCode(kMemoryStageOffset + kFileZlibInflate, Z_DATA_ERROR)
+                               : DetailCode(kMemoryStageOffset + kFileBzip2Run, BZ_DATA_ERROR);
+    result = kUnpackDataError;
+  }
+  return result;
 }
 
 int32_t StatusFromUnpack(int result, const char* readSubject, const char* writeSubject) {
