@@ -8,6 +8,7 @@ set(VIZODIZ_CORE_SOURCES
   src/startup/os_class.cpp
   src/startup/relaunch.cpp
   src/startup/run_state.cpp
+  src/install/file_list.cpp
   src/package/data_stream.cpp
   src/package/decompress.cpp
   src/package/loader.cpp

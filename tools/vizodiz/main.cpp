@@ -12,6 +12,8 @@ static const char kUsage[] =
     "usage:\n"
     "  vizodiz build MANIFEST.json -o setup.exe [--stub STUB] [--volume-size BYTES]\n"
     "      writes a setup package from a manifest and appends it to the installer stub\n"
+    "  vizodiz extract setup.exe DIR [--language N]\n"
+    "      decompresses the files of a language into DIR, checking each one's size and checksum\n"
     "  vizodiz run FILE --machine DIR [--at WINDOWS_PATH] [-- ARGS...]\n"
     "      runs the installer FILE on the simulated machine DIR and exits with its exit code\n"
     "      (an exit code below 0 shows as 256 + code)\n"
@@ -27,6 +29,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 2, argv + argc);
   try {
     if (command == "build") return BuildCommand(args);
+    if (command == "extract") return ExtractCommand(args);
     if (command == "run") return RunCommand(args);
     if (command == "machine") return MachineCommand(args);
   } catch (const std::exception& e) {

@@ -24,18 +24,9 @@ static std::string PlaceProgram(const std::string& file, std::string at) {
   std::string onMachine = sim::WindowsPathOfHostFile(file);
   if (!onMachine.empty() && at.empty()) return onMachine;
   if (at.empty()) at = DefaultProgramFolder() + "\\" + fs::path(file).filename().string();
-  sim::WindowsPath parsed;
-  if (sim::ParseWindowsPath(at, &parsed) || parsed.names.empty()) throw std::runtime_error("bad path '" + at + "'");
-  std::string host;
-  for (const sim::Drive& d : sim::Current().drives)
-    if (d.letter == parsed.drive) host = d.folder;
-  if (host.empty()) throw std::runtime_error(std::string("the machine has no drive ") + parsed.drive + ":");
-  for (size_t i = 0; i + 1 < parsed.names.size(); ++i) {
-    sim::HostPath p;
-    sim::WindowsPath prefix{parsed.drive, {parsed.names.begin(), parsed.names.begin() + static_cast<long>(i) + 1}};
-    if (sim::ResolvePath(prefix.Text(), &p)) throw std::runtime_error("cannot place the program at " + at);
-    if (!p.exists) fs::create_directory(p.host);
-  }
+  size_t cut = at.find_last_of('\\');
+  if (cut == std::string::npos || sim::CreateFolders(at.substr(0, cut)) != 0)
+    throw std::runtime_error("cannot place the program at " + at);
   sim::HostPath target;
   if (sim::ResolvePath(at, &target)) throw std::runtime_error("cannot place the program at " + at);
   fs::copy_file(file, target.host, fs::copy_options::overwrite_existing);

@@ -161,6 +161,28 @@ bool OpenMachine(const std::string& folder, std::string* error) {
   return true;
 }
 
+void OpenHostFoldersMachine(const std::vector<std::pair<char, std::string>>& drives) {
+  auto m = std::make_unique<Machine>();
+  const Preset& p = Presets().back();
+  m->platformId = p.platformId;
+  m->major = p.major;
+  m->minor = p.minor;
+  m->build = p.build;
+  m->versionQueryFails = false;
+  m->bits = p.bits;
+  m->screenWidth = 1024;
+  m->screenHeight = 768;
+  m->user = "User";
+  for (const auto& [letter, folder] : drives) {
+    m->drives.push_back(Drive{static_cast<char>(toupper(static_cast<unsigned char>(letter))), plat::kDriveFixed,
+                              folder, 64ull << 30});
+  }
+  m->currentFolder = std::string(1, m->drives.empty() ? 'C' : m->drives[0].letter) + ":\\";
+  g_machine = std::move(m);
+}
+
+std::vector<nlohmann::ordered_json>& MemoryEvents() { return Current().memoryEvents; }
+
 Machine& Current() {
   if (!g_machine) throw std::logic_error("no simulated machine is open");
   return *g_machine;
@@ -207,11 +229,16 @@ void RecordEvent(const std::string& name, json details) {
   nlohmann::ordered_json line;
   line["event"] = name;
   for (auto& [key, value] : details.items()) line[key] = value;
+  if (Current().folder.empty()) {
+    Current().memoryEvents.push_back(line);
+    return;
+  }
   std::ofstream out(fs::path(Current().folder) / "events.jsonl", std::ios::app);
   out << line.dump() << "\n";
 }
 
 std::vector<nlohmann::ordered_json> ReadEvents() {
+  if (Current().folder.empty()) return Current().memoryEvents;
   std::vector<nlohmann::ordered_json> events;
   std::ifstream in(fs::path(Current().folder) / "events.jsonl");
   std::string line;

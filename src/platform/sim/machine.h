@@ -51,6 +51,8 @@ struct Machine {
   size_t nextUserAction = 0;
   // How often the installer dispatched its pending messages.
   uint64_t messagePumps = 0;
+  // The events of a machine without a folder.
+  std::vector<nlohmann::ordered_json> memoryEvents;
 };
 
 // Machine presets by Windows version name: 95 98 me nt4 2000 xp vista 7 10.
@@ -62,6 +64,10 @@ nlohmann::json PresetMachineJson(const std::string& preset);
 bool CreateMachine(const std::string& folder, const std::string& preset, std::string* error);
 // Opens an existing machine folder and makes it the current machine.
 bool OpenMachine(const std::string& folder, std::string* error);
+// Makes a machine without a folder the current one: a Windows 10 machine whose drives are the
+// given host folders (letter, folder). Its events are kept in memory (MemoryEvents).
+void OpenHostFoldersMachine(const std::vector<std::pair<char, std::string>>& drives);
+std::vector<nlohmann::ordered_json>& MemoryEvents();
 // The current machine. Opening another replaces it.
 Machine& Current();
 bool HasMachine();

@@ -160,6 +160,21 @@ uint32_t ResolvePath(const std::string& path, HostPath* out) {
   return 0;
 }
 
+uint32_t CreateFolders(const std::string& path) {
+  WindowsPath w;
+  if (uint32_t e = ParseWindowsPath(path, &w)) return e;
+  WindowsPath prefix{w.drive, {}};
+  for (const std::string& name : w.names) {
+    prefix.names.push_back(name);
+    HostPath p;
+    if (uint32_t e = ResolvePath(prefix.Text(), &p)) return e;
+    if (p.exists && !p.isDirectory) return plat::kErrorAlreadyExists;
+    std::error_code ec;
+    if (!p.exists && !fs::create_directory(p.host, ec)) return plat::kErrorAccessDenied;
+  }
+  return 0;
+}
+
 std::string WindowsPathOfHostFile(const std::string& hostFile) {
   std::error_code ec;
   fs::path file = fs::weakly_canonical(hostFile, ec);

@@ -30,6 +30,10 @@ struct HostPath {
 // kErrorInvalidName for bad names. A missing last name is not an error: exists is false.
 uint32_t ResolvePath(const std::string& path, HostPath* out);
 
+// Creates the folder named by a Windows path and the folders above it, as they are missing.
+// 0, or the Windows error.
+uint32_t CreateFolders(const std::string& path);
+
 // The Windows path of a host file that lies on one of the machine's drives; empty otherwise.
 std::string WindowsPathOfHostFile(const std::string& hostFile);
 

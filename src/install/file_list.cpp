@@ -1,0 +1,71 @@
+#include "install/file_list.h"
+
+#include <string.h>
+
+#include "common/bytes.h"
+
+bool ParseFileEntry(uint8_t* entry, uint32_t available, FileEntry* e) {
+  memset(e, 0, sizeof *e);
+  if (available < entry::kFixedSize) return false;
+  uint32_t length = ReadU32(entry);
+  if (length < entry::kFixedSize || length > available) return false;
+  e->raw = entry;
+  e->length = length;
+  e->kind = ReadU16(entry + entry::kKind);
+  e->iconIndex = ReadU16(entry + entry::kIconIndex);
+  e->flags = ReadU32(entry + entry::kFlags);
+  e->flags2 = ReadU32(entry + entry::kFlags2);
+  e->destination = ReadU32(entry + entry::kDestination);
+  e->checksum = ReadU32(entry + entry::kChecksum);
+  e->size = ReadU32(entry + entry::kSize);
+  e->dataOffset = ReadU32(entry + entry::kDataOffset);
+  e->dataLength = ReadU32(entry + entry::kDataLength);
+  e->position = ReadU32(entry + entry::kPosition);
+  e->listNumber = ReadU16(entry + entry::kListNumber);
+  uint32_t at = entry::kFixedSize;
+  if (e->flags & (kFlagCompareVersion | kFlagCompareLanguage)) {
+    if (!RangeWithin(length, at, entry::kVersionBlockSize)) return false;
+    e->hasVersion = true;
+    e->versionMs = ReadU32(entry + at);
+    e->versionLs = ReadU32(entry + at + 4);
+    e->languageId = ReadU16(entry + at + 16);
+    at += entry::kVersionBlockSize;
+  }
+  if (e->flags & kFlagHasFileTimes) {
+    if (!RangeWithin(length, at, entry::kFileTimesSize)) return false;
+    e->hasFileTimes = true;
+    for (int i = 0; i < 6; ++i) e->fileTimes[i] = ReadU32(entry + at + 4 * i);
+    at += entry::kFileTimesSize;
+  }
+  uint32_t strings = e->destination == entry::kDestinationFolderKind ? 10 : entry::kStringCount;
+  for (uint32_t i = 0; i < strings; ++i) {
+    if (!TextWithin(entry, length, at)) return false;
+    e->strings[i] = reinterpret_cast<const char*>(entry + at);
+    at += static_cast<uint32_t>(strlen(e->strings[i])) + 1;
+  }
+  return true;
+}
+
+void BeginFileList(const Block& list, FileListWalk* walk) {
+  walk->damaged = false;
+  if (!list.data || list.size < 4) {
+    walk->next = walk->end = nullptr;
+    walk->left = 0;
+    return;
+  }
+  walk->next = list.data + 4;
+  walk->end = list.data + list.size;
+  walk->left = ReadU32(list.data);
+}
+
+bool NextFileEntry(FileListWalk* walk, FileEntry* out) {
+  if (walk->left == 0 || !walk->next) return false;
+  if (!ParseFileEntry(walk->next, static_cast<uint32_t>(walk->end - walk->next), out)) {
+    walk->damaged = true;
+    walk->left = 0;
+    return false;
+  }
+  walk->next += out->length;
+  --walk->left;
+  return true;
+}

@@ -1,0 +1,62 @@
+// The file entries of a file list, read with every field checked against the list.
+#pragma once
+#include <stdint.h>
+
+#include "package/package_state.h"
+
+// File entry flags.
+constexpr uint32_t kFlagCheckInUse = 0x1;
+constexpr uint32_t kFlagCompareVersion = 0x2;
+constexpr uint32_t kFlagCompareLanguage = 0x4;
+constexpr uint32_t kFlagHasFileTimes = 0x8;
+constexpr uint32_t kFlagNoCancelAfter = 0x10;
+constexpr uint32_t kFlagCopyFromSource = 0x20;
+constexpr uint32_t kFlagOnlyIfAbsent = 0x40;
+constexpr uint32_t kFlagKeepOnUninstall = 0x80;
+constexpr uint32_t kFlagInSourceFolder = 0x100;
+constexpr uint32_t kFlagFolderOnly = 0x200;
+constexpr uint32_t kFlagSharedCount = 0x400;
+constexpr uint32_t kFlagScreenSaver = 0x800;
+constexpr uint32_t kFlagSelfRegister = 0x1000;
+constexpr uint32_t kFlagOsMask = 0xFE000;
+constexpr uint32_t kFlagDownload = 0x200000;
+constexpr uint32_t kFlagAllUsersStartMenu = 0x400000;
+constexpr uint32_t kFlagAllUsersDesktop = 0x800000;
+
+struct FileEntry {
+  uint8_t* raw;  // the entry in its list (the installation records results in its kind word)
+  uint32_t length;
+  uint16_t kind;
+  uint16_t iconIndex;
+  uint32_t flags;
+  uint32_t flags2;
+  uint32_t destination;
+  uint32_t checksum;
+  uint32_t size;
+  uint32_t dataOffset;
+  uint32_t dataLength;
+  uint32_t position;
+  uint16_t listNumber;
+  bool hasVersion;
+  uint32_t versionMs;
+  uint32_t versionLs;
+  uint16_t languageId;
+  bool hasFileTimes;
+  uint32_t fileTimes[6];  // creation, last access, last write: low and high each
+  const char* strings[10];  // 0 relative path ... 8 run parameters; 9 destination folder (kind 8), else null
+};
+
+// Reads the entry at entry, which has available bytes up to the end of its list. False for an
+// entry whose size, optional parts or strings do not fit inside it.
+bool ParseFileEntry(uint8_t* entry, uint32_t available, FileEntry* out);
+
+// Walks a file list: u32 count, then the entries.
+struct FileListWalk {
+  uint8_t* next;
+  uint8_t* end;
+  uint32_t left;
+  bool damaged;  // the walk stopped at an entry that does not fit the list
+};
+void BeginFileList(const Block& list, FileListWalk* walk);
+// The next entry; false at the end of the list or at a damaged entry.
+bool NextFileEntry(FileListWalk* walk, FileEntry* out);
