@@ -7,6 +7,14 @@ find_package(GTest REQUIRED)
 
 set(host_warnings -Wall -Wextra -Wno-unused-parameter)
 
+# The sanitizer build: every host target with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and, with clang, the loader's fuzz target.
+option(VIZODIZ_SANITIZE "Build the host targets with ASan and UBSan" OFF)
+if(VIZODIZ_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 add_library(vizodiz_core STATIC ${VIZODIZ_CORE_SOURCES} ${VIZODIZ_ENTRY_SOURCE} ${VIZODIZ_SIM_PLATFORM_SOURCES})
 target_include_directories(vizodiz_core PUBLIC src)
 target_compile_definitions(vizodiz_core PUBLIC VIZODIZ_SIM=1)
@@ -43,6 +51,13 @@ if(VIZODIZ_WITH_STUB)
     BUILD_ALWAYS ON
     USES_TERMINAL_BUILD ON)
   set(VIZODIZ_STUB ${CMAKE_BINARY_DIR}/win32/vizodiz-stub.exe)
+endif()
+
+if(VIZODIZ_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_executable(loader_fuzz tests/fuzz/loader_fuzz.cpp)
+  target_compile_options(loader_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_options(loader_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(loader_fuzz PRIVATE vizodiz_core)
 endif()
 
 enable_testing()

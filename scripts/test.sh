@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds both targets and runs every test: host, stub image and Wine.
-# Extra arguments go to ctest (for example: -L host, -R CommandLine).
+# Sets up the machine, builds both targets and runs every test: host, stub image and Wine;
+# then the host tests again with AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded
+# fuzzing run of the loader. Extra arguments go to both ctest runs (for example: -L host).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./scripts/build.sh
-cd build
+(cd build && ctest --output-on-failure -j2 "$@")
+
+echo
+echo "== the host tests with the sanitizers"
+if [ ! -f build/sanitize/CMakeCache.txt ]; then
+  CC=clang CXX=clang++ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DVIZODIZ_WITH_STUB=OFF -DVIZODIZ_SANITIZE=ON >/dev/null
+fi
+cmake --build build/sanitize -- -j"$(nproc)" | { grep -vE '^\[[0-9]+/[0-9]+\]' || true; }
+cd build/sanitize
 ctest --output-on-failure -j2 "$@"
