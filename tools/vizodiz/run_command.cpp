@@ -44,7 +44,7 @@ static std::string JoinArguments(const std::vector<std::string>& args, size_t fr
 }
 
 int RunCommand(const std::vector<std::string>& args) {
-  std::string file, machine, at;
+  std::string file, machine, at, user;
   size_t i = 0;
   for (; i < args.size(); ++i) {
     if (args[i] == "--") {
@@ -53,10 +53,11 @@ int RunCommand(const std::vector<std::string>& args) {
     }
     if (args[i] == "--machine" && i + 1 < args.size()) machine = args[++i];
     else if (args[i] == "--at" && i + 1 < args.size()) at = args[++i];
+    else if (args[i] == "--user" && i + 1 < args.size()) user = args[++i];
     else if (file.empty() && args[i].rfind("--", 0) != 0) file = args[i];
     else throw std::runtime_error("unexpected '" + args[i] + "'");
   }
-  if (file.empty() || machine.empty()) throw std::runtime_error("usage: vizodiz run FILE --machine DIR [-- ARGS...]");
+  if (file.empty() || machine.empty()) throw std::runtime_error("usage: vizodiz run FILE --machine DIR [--at WINDOWS_PATH] [--user SCRIPT] [-- ARGS...]");
   if (!fs::is_regular_file(file)) throw std::runtime_error("no file " + file);
 
   std::string error;
@@ -65,6 +66,7 @@ int RunCommand(const std::vector<std::string>& args) {
     printf("created a Windows 10 machine in %s\n", machine.c_str());
   }
   if (!sim::OpenMachine(machine, &error)) throw std::runtime_error(error);
+  if (!user.empty() && !sim::LoadUserScript(user, &error)) throw std::runtime_error(error);
   sim::Machine& m = sim::Current();
   m.programPath = PlaceProgram(file, at);
   std::string commandLine = JoinArguments(args, i);
