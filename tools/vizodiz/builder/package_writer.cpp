@@ -1,0 +1,211 @@
+#include "builder/package_writer.h"
+
+#include <errno.h>
+#include <string.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "builder/bytes.h"
+#include "builder/layouts.h"
+#include "builder/records.h"
+
+namespace fs = std::filesystem;
+
+namespace builder {
+
+static std::string SignatureBytes() {
+  ByteWriter w;
+  w.U16(kSignatureHead);
+  w.U32(kSignatureTail);
+  return w.Take();
+}
+
+std::string EncodeRecords(const Package& p) {
+  std::string out;
+  auto add = [&](uint16_t type, const std::string& content) {
+    if (content.empty()) return;  // the loader skips empty records anyway
+    out += EncodeRecord(type, p.CompressionOf(type), content);
+  };
+  add(kRecordSetupHeader, EncodeSetupHeader(p.header));
+  if (!p.pictures.empty()) add(kRecordPictureTable, EncodePictureTable(p.pictures));
+  if (!p.backgrounds.empty()) {
+    // The table first: entry j describes the (j+1)-th background record after it.
+    add(kRecordScreenSizes, EncodeScreenSizes(p.backgrounds));
+    for (const BackgroundPicture& b : p.backgrounds) add(kRecordBackgroundPicture, b.bmp);
+  }
+  add(kRecordTitleText, EncodeTitleText(p.titleText));
+  if (p.titleStyle) add(kRecordTitleStyle, EncodeTitleStyle(*p.titleStyle));
+  if (p.uninstallerImage) add(kRecordUninstallerImage, *p.uninstallerImage);
+  if (p.preview) {
+    // Read straight from the file by the loader: never compressed.
+    std::string content = EncodePreview(*p.preview);
+    out += RecordHeader(kRecordPreview, 0, static_cast<uint32_t>(content.size())) + content;
+  }
+  // Each language's records follow its language block.
+  for (const Language& l : p.languages) {
+    add(kRecordLanguageBlock, EncodeLanguageBlock(l.block));
+    add(kRecordFileList, EncodeFileList(l.files));
+    if (!l.ini.empty()) add(kRecordIniList, EncodeIniList(l.ini));
+    if (!l.registry.empty()) add(kRecordRegistryList, EncodeRegistryList(l.registry));
+    if (!l.edits.empty()) add(kRecordFileEditList, EncodeFileEditList(l.edits));
+    if (l.uninstallData) add(kRecordUninstallData, EncodeUninstallData(*l.uninstallData));
+  }
+  return out;
+}
+
+std::string PrepareStub(const std::string& stub, const std::string& stubPath) {
+  const std::string signature = SignatureBytes();
+  size_t found = stub.find(signature, kSignatureSearchStart);
+  if (found != std::string::npos)
+    throw BuildError("the stub '" + stubPath + "' already holds a package signature (at offset " +
+                     std::to_string(found) + "): is it a setup file rather than the installer stub?");
+  std::string padded = stub;
+  if (padded.size() < kSignatureSearchStart) padded.resize(kSignatureSearchStart, '\0');
+  if (padded.size() + signature.size() > kSignatureSearchEnd)
+    throw BuildError("the stub '" + stubPath + "' is too large (" + std::to_string(stub.size()) +
+                     " bytes): the installer finds a package only within its first " +
+                     std::to_string(kSignatureSearchEnd) + " bytes");
+  return padded + signature;
+}
+
+namespace {
+
+// The files of one build. Each is written under a temporary name beside its final one; only
+// when everything is written are they renamed into place, so a failed build leaves neither
+// partial files nor damaged earlier outputs behind.
+class OutputFiles {
+ public:
+  ~OutputFiles() {
+    std::error_code ec;
+    for (auto it = temporary_.rbegin(); it != temporary_.rend(); ++it) fs::remove(*it, ec);
+    if (!createdFolder_.empty()) fs::remove(createdFolder_, ec);
+  }
+  std::ofstream Open(const std::string& path) {
+    std::string temp = path + ".vizodiz-part";
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) throw BuildError("cannot create '" + temp + "': " + strerror(errno));
+    temporary_.push_back(temp);
+    final_.push_back(path);
+    return out;
+  }
+  void CreatedFolder(const std::string& folder) { createdFolder_ = folder; }
+  void Commit() {
+    for (size_t i = 0; i < final_.size(); ++i) {
+      std::error_code ec;
+      fs::rename(temporary_[i], final_[i], ec);
+      if (ec) throw BuildError("cannot rename '" + temporary_[i] + "' to '" + final_[i] + "': " + ec.message());
+    }
+    temporary_.clear();
+    createdFolder_.clear();
+  }
+  const std::vector<std::string>& files() const { return final_; }
+
+ private:
+  std::vector<std::string> temporary_, final_;
+  std::string createdFolder_;
+};
+
+void Write(std::ofstream& out, const std::string& bytes, const std::string& path) {
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw BuildError("cannot write '" + path + "': " + strerror(errno));
+}
+
+void Close(std::ofstream& out, const std::string& path) {
+  out.close();
+  if (!out) throw BuildError("cannot write '" + path + "': " + strerror(errno));
+}
+
+std::string ReadStub(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw BuildError("cannot open the stub '" + path + "': " + strerror(errno));
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  if (in.bad()) throw BuildError("cannot read the stub '" + path + "'");
+  return buf.str();
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec);
+}
+
+std::string Le32(uint64_t v) {
+  ByteWriter w;
+  w.U32(static_cast<uint32_t>(v));
+  return w.Take();
+}
+
+}  // namespace
+
+void WritePackage(const Package& p, const StreamLayout& layout, const BuildOptions& options,
+                  BuildResult* result) {
+  const std::string& outPath = options.outputPath;
+  const std::string stubPath = options.stubPath.empty() ? DefaultStubPath() : options.stubPath;
+  const uint64_t cap = options.maxVolumeSize ? options.maxVolumeSize : UINT64_MAX;
+  const uint64_t inSetup = std::min(layout.size, cap);
+  const uint64_t volumes = layout.size > inSetup ? (layout.size - inSetup + cap - 1) / cap : 0;
+
+  std::vector<std::string> names = {outPath};
+  for (uint64_t v = 1; v <= volumes; ++v) names.push_back(VolumeName(outPath, static_cast<unsigned>(v)));
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (SameFile(names[i], stubPath)) throw BuildError("'" + names[i] + "' is the stub itself");
+    for (size_t j = 0; j < i; ++j)
+      if (names[i] == names[j]) throw BuildError("the setup file '" + outPath + "' would be overwritten by its own volume");
+  }
+
+  std::string head = PrepareStub(ReadStub(stubPath), stubPath) + EncodeRecords(p);
+  head += RecordHeader(kRecordDataSection, 0, static_cast<uint32_t>(inSetup)) + Le32(inSetup);
+
+  OutputFiles outputs;
+  size_t volume = 0;
+  uint64_t room = inSetup;  // data bytes the current file still takes
+  std::ofstream out = outputs.Open(names[0]);
+  Write(out, head, names[0]);
+  for (int blob : layout.pieces) {
+    const std::string& data = p.blobs[blob].encoded;
+    size_t at = 0;
+    while (at < data.size()) {
+      if (room == 0) {  // the next volume: u32 size, then its part of the stream
+        Close(out, names[volume]);
+        ++volume;
+        uint64_t before = inSetup + (volume - 1) * cap;
+        room = std::min(cap, layout.size - before);
+        out = outputs.Open(names[volume]);
+        Write(out, Le32(room), names[volume]);
+      }
+      size_t n = static_cast<size_t>(std::min<uint64_t>(room, data.size() - at));
+      Write(out, data.substr(at, n), names[volume]);
+      at += n;
+      room -= n;
+    }
+  }
+  Close(out, names[volume]);
+
+  if (!layout.downloads.empty()) {
+    std::string folder = options.downloadFolder;
+    if (folder.empty()) folder = (fs::path(outPath).parent_path() / (fs::path(outPath).stem().string() + "-download")).string();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+      if (!fs::create_directories(folder, ec)) throw BuildError("cannot create the folder '" + folder + "': " + ec.message());
+      outputs.CreatedFolder(folder);
+    }
+    for (int blob : layout.downloads) {
+      std::string path = (fs::path(folder) / (std::to_string(p.blobs[blob].offset) + ".bin")).string();
+      std::ofstream d = outputs.Open(path);
+      Write(d, p.blobs[blob].encoded, path);
+      Close(d, path);
+    }
+  }
+  outputs.Commit();
+  if (result) {
+    result->files = outputs.files();
+    result->dataSize = layout.size;
+    result->fileEntries = 0;
+    for (const Language& l : p.languages) result->fileEntries += static_cast<uint32_t>(l.files.size());
+  }
+}
+
+}  // namespace builder
