@@ -104,12 +104,23 @@ Language ManifestReader::ReadLanguage(const Node& lang, size_t index) {
 
   bool hasUninstaller = false;
   for (const FileEntry& e : out.files) hasUninstaller |= (e.kind & entry::kUninstallerEntry) != 0;
-  if (lang.json().contains("uninstallData") || root_.Has("uninstallData")) {
+  if (lang.json().contains("uninstallData") || root_.json().contains("uninstallData")) {
     if (auto n = LanguageField(lang, "uninstallData")) out.uninstallData = ReadUninstallData(*n, *enc);
   } else if (hasUninstaller && (b.flags & 0x20)) {
     out.uninstallData = defaults::RemovalData(*b.productName);
   }
   return out;
+}
+
+// A text of a string group: the text itself, or {"file": path} for a UTF-8 text file (a
+// licence, say), without its byte order mark.
+std::string ManifestReader::GroupText(const Node& n, const TextEncoder& enc) const {
+  if (!n.IsObject()) return n.Text(enc);
+  n.Keys({"file"});
+  nlohmann::json path = n.Get("file").json();
+  const Source& s = sources_.Load(Node(path, n.path() + ".file"));
+  std::string text = s.content.rfind("\xEF\xBB\xBF", 0) == 0 ? s.content.substr(3) : s.content;
+  return enc.Encode(text, "manifest " + n.path() + " (" + s.label + ")");
 }
 
 void ManifestReader::ReadStringGroups(const std::optional<Node>& n, const TextEncoder& enc,
@@ -129,7 +140,7 @@ void ManifestReader::ReadStringGroups(const std::optional<Node>& n, const TextEn
         block->groups[g].reset();
       } else if (v.IsArray()) {
         std::vector<std::string> texts;
-        for (size_t i = 0; i < v.Size(); ++i) texts.push_back(v.At(i).Text(enc));
+        for (size_t i = 0; i < v.Size(); ++i) texts.push_back(GroupText(v.At(i), enc));
         block->groups[g] = texts;
       } else {
         // Single texts replaced in the default group, which grows as needed.
@@ -142,7 +153,7 @@ void ManifestReader::ReadStringGroups(const std::optional<Node>& n, const TextEn
           nlohmann::json indexJson = index;
           size_t i = static_cast<size_t>(Node(indexJson, v.path() + "." + index).Integer(0, 0xFFFE));
           if (texts.size() <= i) texts.resize(i + 1);
-          texts[i] = v.Member(index).Text(enc);
+          texts[i] = GroupText(v.Member(index), enc);
         }
         block->groups[g] = texts;
       }

@@ -35,6 +35,7 @@ class ManifestReader {
   std::optional<Node> LanguageField(const Node& lang, const char* key) const;
   void ReadStringGroups(const std::optional<Node>& n, const TextEncoder& enc, const std::string& product,
                         LanguageBlock* block) const;
+  std::string GroupText(const Node& n, const TextEncoder& enc) const;
   std::vector<IniEntry> ReadIniList(const Node& n, const TextEncoder& enc) const;
   std::vector<RegistryEntry> ReadRegistryList(const Node& n, const TextEncoder& enc) const;
   std::vector<FileEdit> ReadFileEdits(const Node& n, const TextEncoder& enc);
@@ -52,7 +53,7 @@ class ManifestReader {
   void ResolvePatchBases();
 
   Node root_;
-  SourceLoader sources_;
+  mutable SourceLoader sources_;  // a cache of the files read
   Package package_;
   std::unique_ptr<TextEncoder> encoder_;  // for the records shared by all languages
   std::string codePage_;
