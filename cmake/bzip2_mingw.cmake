@@ -23,10 +23,14 @@ if(NOT VIZODIZ_BZIP2_SOURCE)
   get_filename_component(VIZODIZ_BZIP2_SOURCE ${bz_unpacked} DIRECTORY)
 endif()
 
+# The linker keeps every function of an object it links, so the compressor's files are left
+# out: the stub only decompresses.
 add_library(bz2_mingw STATIC
-  ${VIZODIZ_BZIP2_SOURCE}/blocksort.c ${VIZODIZ_BZIP2_SOURCE}/huffman.c
-  ${VIZODIZ_BZIP2_SOURCE}/crctable.c ${VIZODIZ_BZIP2_SOURCE}/randtable.c
-  ${VIZODIZ_BZIP2_SOURCE}/compress.c ${VIZODIZ_BZIP2_SOURCE}/decompress.c
-  ${VIZODIZ_BZIP2_SOURCE}/bzlib.c)
+  ${VIZODIZ_BZIP2_SOURCE}/huffman.c ${VIZODIZ_BZIP2_SOURCE}/crctable.c
+  ${VIZODIZ_BZIP2_SOURCE}/randtable.c ${VIZODIZ_BZIP2_SOURCE}/decompress.c
+  ${VIZODIZ_BZIP2_SOURCE}/bzlib.c ${CMAKE_SOURCE_DIR}/cmake/bzip2_decompress_only.c)
 target_include_directories(bz2_mingw PUBLIC ${VIZODIZ_BZIP2_SOURCE})
+# Decompression only, without the library's file functions and their stdio: the stub provides
+# bz_internal_error itself.
+target_compile_definitions(bz2_mingw PUBLIC BZ_NO_STDIO)
 target_compile_options(bz2_mingw PRIVATE -Os -ffunction-sections -fdata-sections -w)

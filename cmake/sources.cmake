@@ -2,6 +2,7 @@
 set(VIZODIZ_CORE_SOURCES
   src/common/checksum.cpp
   src/common/file_helpers.cpp
+  src/common/format.cpp
   src/common/paths.cpp
   src/startup/command_line.cpp
   src/startup/init_instance.cpp

@@ -1,10 +1,10 @@
 #include "package/data_stream.h"
 
-#include <stdio.h>
 #include <string.h>
 
 #include "common/checksum.h"
 #include "common/file_helpers.h"
+#include "common/format.h"
 #include "common/paths.h"
 #include "package/decompress.h"
 #include "package/package_state.h"
@@ -34,8 +34,9 @@ void SetStatus(int32_t status, const char* subject) {
 bool NameVolume(char* path, uint32_t number) {
   char* dot = strrchr(path, '.');
   if (!dot || strchr(dot, '\\')) dot = path + strlen(path);
-  char extension[16];
-  snprintf(extension, sizeof extension, ".D%2.2u", number);
+  // ".D" and at least two digits: .D01 ... .D99, .D100
+  char extension[16] = ".D0";
+  DecimalText(extension + (number < 10 ? 3 : 2), static_cast<int32_t>(number));
   if (static_cast<size_t>(dot - path) + strlen(extension) >= plat::kMaxPath) return false;
   strcpy(dot, extension);
   return true;
@@ -61,7 +62,7 @@ bool OpenVolume() {
 bool PromptForVolume() {
   char prompt[1024];
   for (;;) {
-    snprintf(prompt, sizeof prompt, GetString(7, 28), static_cast<int>(g_stream.volumeNumber + 1));
+    FormatWithNumber(prompt, sizeof prompt, GetString(7, 28), static_cast<int32_t>(g_stream.volumeNumber + 1));
     if (ShowMessage(prompt, plat::kMbOkCancel | plat::kMbIconInformation) != plat::kIdOk) {
       if (AskAndNotify(13, 0)) {
         g_run.pageResult = kPageResultCancel;
@@ -228,13 +229,13 @@ int Unpack(plat::FileHandle* source, uint32_t length, uint8_t stageBase, Output*
 
   uint8_t* input = static_cast<uint8_t*>(AllocRetry(kInputChunk));
   if (!input) return kUnpackNoMemory;
-  Decompressor d;
   int library = 0;
-  if (!DecompressBegin(&d, method, &library)) {
-    if (method == kMethodZlib) g_stream.detailCode = DetailCode(stageBase + kFileZlibInit, library);
-    if (method == kMethodBzip2) g_stream.detailCode = DetailCode(stageBase + kFileBzip2Init, library);
+  Decompressor* d = DecompressBegin(method, &library);
+  if (!d) {
+    bool zlib = method == kMethodZlib;
+    if (zlib || method == kMethodBzip2) g_stream.detailCode = DetailCode(stageBase + (zlib ? kFileZlibInit : kFileBzip2Init), library);
     FreeBlock(input);
-    return (library == Z_MEM_ERROR || library == BZ_MEM_ERROR) ? kUnpackNoMemory : kUnpackDataError;
+    return (library == (zlib ? kZlibMemoryError : kBzip2MemoryError) && library != 0) ? kUnpackNoMemory : kUnpackDataError;
   }
   int result = kUnpackOk;
   const uint8_t* next = input;
@@ -252,7 +253,7 @@ int Unpack(plat::FileHandle* source, uint32_t length, uint8_t stageBase, Output*
     }
     uint32_t produced = 0;
     bool finish = s == 0 && available == 0;
-    DecompressResult r = DecompressStep(&d, &next, &available, out->buffer, out->room, &produced, finish, &library);
+    DecompressResult r = DecompressStep(d, &next, &available, out->buffer, out->room, &produced, finish, &library);
     if (produced && !out->take(out, produced)) {
       result = kUnpackWriteFailed;
       break;
@@ -268,7 +269,7 @@ int Unpack(plat::FileHandle* source, uint32_t length, uint8_t stageBase, Output*
       break;
     }
   }
-  DecompressEnd(&d);
+  DecompressEnd(d);
   FreeBlock(input);
   return result;
 }
@@ -295,8 +296,8 @@ int UnpackToMemory(uint8_t* destination, plat::FileHandle* source, uint32_t size
   // The destination is exactly as large as the content: a stream that ends short of it does
   // not hold what its size says.
   if (result == kUnpackOk && out.room != 0) {
-    g_stream.detailCode = out.method == kMethodZlib ? DetailCode(kMemoryStageOffset + kFileZlibInflate, Z_DATA_ERROR)
-                               : DetailCode(kMemoryStageOffset + kFileBzip2Run, BZ_DATA_ERROR);
+    g_stream.detailCode = out.method == kMethodZlib ? DetailCode(kMemoryStageOffset + kFileZlibInflate, kZlibDataError)
+                               : DetailCode(kMemoryStageOffset + kFileBzip2Run, kBzip2DataError);
     result = kUnpackDataError;
   }
   return result;

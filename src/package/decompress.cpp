@@ -1,22 +1,37 @@
 #include "package/decompress.h"
 
+#include <bzlib.h>
 #include <string.h>
+#include <zlib.h>
 
+#include "common/file_helpers.h"
 #include "package/format.h"
 
-bool DecompressBegin(Decompressor* d, uint8_t method, int* libraryResult) {
-  memset(d, 0, sizeof *d);
-  d->method = method;
+struct Decompressor {
+  uint8_t method;
+  z_stream zlib;
+  bz_stream bzip2;
+};
+
+static_assert(Z_MEM_ERROR == kZlibMemoryError && Z_DATA_ERROR == kZlibDataError, "zlib results");
+static_assert(BZ_MEM_ERROR == kBzip2MemoryError && BZ_DATA_ERROR == kBzip2DataError, "bzip2 results");
+
+Decompressor* DecompressBegin(uint8_t method, int* libraryResult) {
   *libraryResult = 0;
-  if (method == kMethodZlib) {
-    *libraryResult = inflateInit_(&d->zlib, "1.1.3", static_cast<int>(sizeof(z_stream)));
-  } else if (method == kMethodBzip2) {
-    *libraryResult = BZ2_bzDecompressInit(&d->bzip2, 0, 0);
-  } else {
-    return false;
+  if (method != kMethodZlib && method != kMethodBzip2) return nullptr;
+  Decompressor* d = static_cast<Decompressor*>(AllocRetry(sizeof(Decompressor)));
+  if (!d) {
+    *libraryResult = method == kMethodZlib ? Z_MEM_ERROR : BZ_MEM_ERROR;
+    return nullptr;
   }
-  d->started = *libraryResult == 0;
-  return d->started;
+  d->method = method;
+  if (method == kMethodZlib) *libraryResult = inflateInit_(&d->zlib, "1.1.3", static_cast<int>(sizeof(z_stream)));
+  else *libraryResult = BZ2_bzDecompressInit(&d->bzip2, 0, 0);
+  if (*libraryResult != 0) {
+    FreeBlock(d);
+    return nullptr;
+  }
+  return d;
 }
 
 DecompressResult DecompressStep(Decompressor* d, const uint8_t** input, uint32_t* inputSize, uint8_t* output,
@@ -62,8 +77,8 @@ DecompressResult DecompressStep(Decompressor* d, const uint8_t** input, uint32_t
 }
 
 void DecompressEnd(Decompressor* d) {
-  if (!d->started) return;
+  if (!d) return;
   if (d->method == kMethodZlib) inflateEnd(&d->zlib);
   else BZ2_bzDecompressEnd(&d->bzip2);
-  d->started = false;
+  FreeBlock(d);
 }

@@ -117,3 +117,7 @@ bool RestartWindows(bool ntFamily) {
 }
 
 }  // namespace plat
+
+// The bzip2 library's report of a broken internal invariant (it is built without stdio): the
+// state of the decompression can no longer be trusted, so the installer stops at once.
+extern "C" void bz_internal_error(int) { ExitProcess(static_cast<UINT>(-1)); }
