@@ -4,6 +4,7 @@
 #include <vector>
 
 int BuildCommand(const std::vector<std::string>& args);
+int InfoCommand(const std::vector<std::string>& args);
 int ExtractCommand(const std::vector<std::string>& args);
 int RunCommand(const std::vector<std::string>& args);
 int MachineCommand(const std::vector<std::string>& args);

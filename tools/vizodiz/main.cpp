@@ -12,6 +12,9 @@ static const char kUsage[] =
     "usage:\n"
     "  vizodiz build MANIFEST.json -o setup.exe [--stub STUB] [--volume-size BYTES]\n"
     "      writes a setup package from a manifest and appends it to the installer stub\n"
+    "  vizodiz info setup.exe\n"
+    "      shows what a setup package holds: records, settings, pages, texts, files, lists, data;\n"
+    "      exits with 1 when a part is damaged or missing\n"
     "  vizodiz extract setup.exe DIR [--language N]\n"
     "      decompresses the files of a language into DIR, checking each one's size and checksum\n"
     "  vizodiz run FILE --machine DIR [--at WINDOWS_PATH] [-- ARGS...]\n"
@@ -29,6 +32,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 2, argv + argc);
   try {
     if (command == "build") return BuildCommand(args);
+    if (command == "info") return InfoCommand(args);
     if (command == "extract") return ExtractCommand(args);
     if (command == "run") return RunCommand(args);
     if (command == "machine") return MachineCommand(args);

@@ -1,0 +1,199 @@
+// The file list: every entry with its flags, destination, data, version, times and strings.
+#include <time.h>
+
+#include "inspect.h"
+#include "inspect_names.h"
+#include "inspect_reader.h"
+#include "package/format.h"
+
+namespace inspect {
+
+namespace {
+
+constexpr uint32_t kRunBits = 0xFF000000;
+constexpr uint32_t kOsBits = 0xFE000;
+
+std::string Moment(uint32_t flags) {
+  static const char* const kMoments[] = {"never", "after the installation (afterInstall)",
+                                         "when the finish page opens (finishPage)", "at exit (exit)",
+                                         "on request from the finish page (onRequest)"};
+  uint32_t m = (flags >> 24) & 7;
+  return m < 5 ? kMoments[m] : Fmt("moment %u, which nothing runs", m);
+}
+
+std::string RunDescription(uint32_t flags) {
+  std::string s = (flags & 0x08000000 ? "open as a document " : "run as a program ") + Moment(flags);
+  if (flags & 0x10000000) s += ", wait for it";
+  if (flags & 0x20000000) s += (flags & 0x10000000) ? ", then delete it" : ", delete after (needs wait)";
+  if (flags & 0x40000000) s += ", ask first";
+  if (flags & 0x80000000) s += ", after a restart when one is needed";
+  return s;
+}
+
+std::string ShowState(uint32_t bits) {
+  switch (bits & 3) {
+    case 1: return "minimised";
+    case 2: return "maximised";
+    default: return "normal";
+  }
+}
+
+std::string SecondFlags(uint32_t flags2, uint32_t flags) {
+  std::string s = Hex32(flags2) + ":";
+  std::string parts;
+  auto add = [&](const std::string& p) { parts += (parts.empty() ? " " : ", ") + p; };
+  if (flags2 & 0x3) add("start-menu shortcut " + ShowState(flags2));
+  if (flags2 & 0xC) add("desktop shortcut " + ShowState(flags2 >> 2));
+  if (flags2 & 0x800) add("hidden");
+  if (flags2 & 0x1000) add("readOnly");
+  uint32_t registration = flags2 & 0x6000;
+  if (registration || (flags & 0x1000)) {
+    std::string kind = registration == 0 ? "COM server" : registration == 0x2000 ? "registry script"
+                       : registration == 0x4000                ? "type library"
+                                                               : "registry script (bits 13 and 14 both set)";
+    add("registered as " + kind + ((flags & 0x1000) ? "" : " (without selfRegister: not registered)"));
+  }
+  if (uint32_t fw = (flags2 >> 20) & 7) {
+    static const char* const kVersions[] = {"", "1.0", "1.1", "2.0", "3.0", "3.5", "4.0", "4.5 or later"};
+    add(Fmt(".NET Framework %s installer (skipped when present)", kVersions[fw]));
+  }
+  if (uint32_t other = flags2 & ~(0xFu | 0x800 | 0x1000 | 0x6000 | 0x700000)) add(Fmt("other 0x%X", other));
+  return s + (parts.empty() ? " none" : parts);
+}
+
+std::string FileTime(uint32_t low, uint32_t high) {
+  uint64_t ft = (static_cast<uint64_t>(high) << 32) | low;
+  if (ft == 0) return "0 (not set)";
+  int64_t seconds = static_cast<int64_t>(ft / 10000000) - 11644473600LL;
+  time_t t = static_cast<time_t>(seconds);
+  struct tm tm;
+  if (!gmtime_r(&t, &tm)) return Fmt("0x%016llX", static_cast<unsigned long long>(ft));
+  char text[40];
+  strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &tm);
+  return text;
+}
+
+std::string DataDescription(uint16_t kind, uint32_t flags, uint32_t offset, uint32_t length) {
+  if (flags & 0x200) return "none (creates its folders only)";
+  if (flags & 0x100) return "none (lies in the setup program's folder, not installed)";
+  if (flags & 0x20) return "copied from the setup program's folder";
+  std::string where = flags & 0x200000 ? "downloaded as <download prefix>" + Fmt("%u.bin", offset) + ", " : "";
+  std::string s = Fmt("offset %u, %u byte(s)", offset, length) + (where.empty() ? " in the data stream" : "");
+  if (!where.empty()) s = where + Fmt("%u byte(s)", length);
+  if (kind & 0x2) s += ": the uninstaller's texts";
+  if (kind & 0x1) s += ": a patch";
+  return s;
+}
+
+// One entry of length bytes; throws Damage for a field or text outside it.
+FileSummary ShowEntry(const std::string& e, uint32_t index, Report& out) {
+  Reader r(e);
+  r.U32("entry length");
+  FileSummary f;
+  f.kind = r.U16("kind word");
+  uint16_t icon = r.U16("icon index");
+  f.flags = r.U32("flags");
+  uint32_t flags2 = r.U32("second flags");
+  uint32_t destination = r.U32("destination kind");
+  uint32_t checksum = r.U32("checksum"), size = r.U32("size");
+  f.dataOffset = r.U32("data offset");
+  f.dataLength = r.U32("data length");
+  r.U32("reserved");
+  uint32_t position = r.U32("position");
+  uint16_t listNumber = r.U16("list number");
+  bool hasVersion = f.flags & 0x6, hasTimes = f.flags & 0x8;
+  uint32_t versionMs = 0, versionLs = 0, versionLanguage = 0, times[6] = {};
+  if (hasVersion) {
+    versionMs = r.U32("version block");
+    versionLs = r.U32("version block");
+    r.Skip(8, "version block");
+    versionLanguage = r.U32("version block");
+  }
+  if (hasTimes)
+    for (uint32_t& t : times) t = r.U32("file times");
+  std::string strings[10];
+  static const char* const kStringNames[] = {"relative path",   "start-menu folders", "start-menu shortcut name",
+                                             "start-menu arguments", "start-menu icon file", "desktop shortcut name",
+                                             "desktop arguments", "desktop icon file", "run parameters",
+                                             "destination folder"};
+  int stringCount = destination == 8 ? 10 : 9;
+  for (int i = 0; i < stringCount; ++i) strings[i] = r.Text(kStringNames[i]);
+  f.path = strings[0];
+
+  out.Line(Fmt("[%u] ", index) + Quote(strings[0]));
+  Report::Indent in(out);
+  std::string kind = f.kind & 0x2 ? "the uninstaller" : f.kind & 0x1 ? Fmt("patch of entry %u of list %u", position, listNumber)
+                                                                     : "file";
+  if (f.kind & ~3u) kind += Fmt(", other kind bits 0x%X", f.kind & ~3u);
+  out.Field("kind", kind);
+  if (!(f.kind & 0x1) && position != index) out.Field("position field", Fmt("%u (the entry is number %u)", position, index));
+  out.Field("destination", DestinationKindName(destination));
+  if (destination == 8) out.Field("destination folder", Quote(strings[9]));
+  out.Field("flags", DescribeFlags(f.flags & ~(kOsBits | kRunBits), kEntryFlagNames));
+  out.Field("windows versions", OsMaskNames(f.flags));
+  if (f.flags & kRunBits) out.Field("run", RunDescription(f.flags));
+  if (!strings[8].empty()) out.Field("run parameters", Quote(strings[8]));
+  out.Field("second flags", SecondFlags(flags2, f.flags));
+  out.Field("size", Fmt("%u bytes, checksum 0x%08X", size, checksum));
+  out.Field("data", DataDescription(f.kind, f.flags, f.dataOffset, f.dataLength));
+  if (hasVersion)
+    out.Field("version", Fmt("%u.%u.%u.%u, language 0x%04X", versionMs >> 16, versionMs & 0xFFFF, versionLs >> 16,
+                             versionLs & 0xFFFF, versionLanguage & 0xFFFF));
+  if (hasTimes)
+    out.Field("file times", "created " + FileTime(times[0], times[1]) + ", accessed " + FileTime(times[2], times[3]) +
+                                ", written " + FileTime(times[4], times[5]));
+  if (!strings[2].empty() || !strings[1].empty())
+    out.Field("start-menu shortcut",
+              Quote(strings[2]) + " in " + Quote(strings[1]) + (f.flags & 0x400000 ? " (all users)" : "") +
+                  (strings[3].empty() ? "" : ", arguments " + Quote(strings[3])) +
+                  (strings[4].empty() ? "" : ", icon " + Quote(strings[4])) + Fmt(", icon index %u", icon) +
+                  ", " + ShowState(flags2));
+  if (!strings[5].empty())
+    out.Field("desktop shortcut", Quote(strings[5]) + (f.flags & 0x800000 ? " (all users)" : "") +
+                                      (strings[6].empty() ? "" : ", arguments " + Quote(strings[6])) +
+                                      (strings[7].empty() ? "" : ", icon " + Quote(strings[7])) + ", " +
+                                      ShowState(flags2 >> 2));
+  if (r.left()) out.Field("unread", Fmt("%zu byte(s) at the end of the entry", r.left()));
+  return f;
+}
+
+}  // namespace
+
+std::vector<FileSummary> ShowFileList(const std::string& list, const std::string& what, Report& out) {
+  std::vector<FileSummary> files;
+  if (list.size() < 4) {
+    out.Problem(Fmt("%s: it holds %zu byte(s), too few for its entry count", what.c_str(), list.size()));
+    return files;
+  }
+  Reader r(list);
+  uint32_t count = r.U32("entry count");
+  out.Field("entries", Fmt("%u", count));
+  size_t pos = 4;
+  for (uint32_t i = 0; i < count; ++i) {
+    size_t remaining = list.size() - pos;
+    if (remaining < entry::kFixedSize) {
+      out.Problem(Fmt("%s at entry %u (offset %zu): %s", what.c_str(), i, pos,
+                      remaining ? Fmt("only %zu byte(s) remain, fewer than an entry's fixed %u", remaining, entry::kFixedSize).c_str()
+                                : Fmt("the list ends after %u of its %u entries", i, count).c_str()));
+      return files;
+    }
+    Reader lengthReader(list, pos);
+    uint32_t length = lengthReader.U32("entry length");
+    if (length < entry::kFixedSize || length > remaining) {
+      out.Problem(Fmt("%s at entry %u (offset %zu): its length of %u bytes %s", what.c_str(), i, pos, length,
+                      length < entry::kFixedSize ? Fmt("is shorter than the fixed part of %u", entry::kFixedSize).c_str()
+                                                 : Fmt("runs past the end of the list (%zu bytes remain)", remaining).c_str()));
+      return files;
+    }
+    try {
+      files.push_back(ShowEntry(list.substr(pos, length), i, out));
+    } catch (const Damage& d) {
+      out.Problem(Fmt("%s at entry %u (offset %zu): %s", what.c_str(), i, pos, d.what()));
+    }
+    pos += length;
+  }
+  if (pos < list.size()) out.Line(Fmt("%zu byte(s) after the last entry, not read by the installer", list.size() - pos));
+  return files;
+}
+
+}  // namespace inspect
