@@ -45,7 +45,7 @@ testpkg::SetupFile BuildTest::BuildAndRead(const nlohmann::json& manifest, build
 
 std::string TinyBmp(int width, int height) {
   auto le = [](std::string& s, uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>(i < 4 ? v >> (8 * i) : 0));
   };
   uint32_t row = static_cast<uint32_t>((width * 3 + 3) / 4 * 4), pixels = row * static_cast<uint32_t>(height);
   std::string b = "BM";
