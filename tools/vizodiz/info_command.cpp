@@ -202,6 +202,7 @@ int InfoCommand(const std::vector<std::string>& args) {
                                     {kRecordFileEditList, "file edit list", ShowFileEditList},
                                     {kRecordUninstallData, "uninstall data block", ShowUninstallData}};
   FileLists fileLists;
+  uint32_t pages = header && header->decoded ? PagesWithRecords(header->content) : 0xFFFFFFFF;
   for (int language = 0; language < package.languageCount; ++language) {
     const RecordInfo* block = nullptr;
     for (const RecordInfo& r : package.records)
@@ -210,7 +211,7 @@ int InfoCommand(const std::vector<std::string>& args) {
     std::string folder;
     if (loaded && g_package.languageFolders[language]) folder = g_package.languageFolders[language];
     WithContent(block, "", out,
-                [&](const std::string& c) { ShowLanguageBlock(c, loaded ? &folder : nullptr, out); });
+                [&](const std::string& c) { ShowLanguageBlock(c, loaded ? &folder : nullptr, pages, out); });
 
     out.Line("file list");
     {

@@ -33,9 +33,13 @@ std::string DescribeBackgroundPicture(const std::string& bmp);  // throws Damage
 void ShowTitleStyle(const std::string& style, Report& out);
 void ShowPreview(const std::string& preview, int languageCount, Report& out);
 
+// Bit t is set when page type t has a page record (the closing page always has one); all
+// bits are set when the setup header cannot be read.
+uint32_t PagesWithRecords(const std::string& header);
+
 // Language block (5182). computedFolder: the installation folder the installer computed for
-// it, when known.
-void ShowLanguageBlock(const std::string& block, const std::string* computedFolder, Report& out);
+// it, when known. pages: PagesWithRecords of the setup header.
+void ShowLanguageBlock(const std::string& block, const std::string* computedFolder, uint32_t pages, Report& out);
 
 // File list (5178). Returns what the data section check needs of each entry.
 struct FileSummary {

@@ -127,6 +127,16 @@ void ShowPageRecord(const std::string& data, uint32_t offset, const PictureNumbe
   ShowControls(data, static_cast<uint64_t>(offset) + pageControls, pageCount, "page controls", out);
 }
 
+uint32_t PagesWithRecords(const std::string& h) {
+  if (h.size() < header::kFixedSize) return 0xFFFFFFFF;
+  uint32_t pages = 1u << kPageClosing;
+  for (uint32_t t = 0; t < kPageClosing; ++t) {
+    uint32_t offset = U32At(h, header::kPageTable + 4 * t);
+    if (offset != 0 && offset < h.size() && h.size() - offset >= page::kSize) pages |= 1u << t;
+  }
+  return pages;
+}
+
 void ShowSetupHeader(const std::string& h, const PictureNumbers& pictures, Report& out) {
   if (h.size() < header::kFixedSize) {
     out.Problem(Fmt("the setup header holds %zu bytes, fewer than its fixed part of %u", h.size(), header::kFixedSize));

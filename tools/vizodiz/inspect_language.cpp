@@ -66,7 +66,7 @@ void ShowRememberedFolder(const std::string& block, uint32_t flags, Report& out)
   }
 }
 
-void ShowPageOrder(const std::string& block, Report& out) {
+void ShowPageOrder(const std::string& block, uint32_t pages, Report& out) {
   const char* order = block.data() + language::kPageOrder;
   const void* end = memchr(order, kPageOrderEnd, 14);
   if (!end) {
@@ -75,9 +75,16 @@ void ShowPageOrder(const std::string& block, Report& out) {
     return;
   }
   size_t n = static_cast<size_t>(static_cast<const char*>(end) - order);
-  std::string pages;
-  for (size_t i = 0; i < n; ++i) pages += PageTypeName(static_cast<uint8_t>(order[i])) + ", ";
-  out.Field("page order", pages + "closing");
+  std::string names;
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t type = static_cast<uint8_t>(order[i]);
+    names += PageTypeName(type);
+    bool page = type <= kPageFinish || type == kPageLanguage || type == kPageClosing;
+    if (!page) names += " (no such page)";
+    else if (type >= 32 || !(pages & (1u << type))) names += " (no page record)";
+    names += ", ";
+  }
+  out.Field("page order", names + "closing");
 }
 
 void ShowStringGroup(const std::string& block, int g, uint32_t offset, Report& out) {
@@ -103,7 +110,7 @@ void ShowStringGroup(const std::string& block, int g, uint32_t offset, Report& o
 
 }  // namespace
 
-void ShowLanguageBlock(const std::string& block, const std::string* computedFolder, Report& out) {
+void ShowLanguageBlock(const std::string& block, const std::string* computedFolder, uint32_t pages, Report& out) {
   if (block.size() < language::kFixedSize) {
     out.Problem(Fmt("language block: it holds %zu bytes, fewer than its fixed part of %u", block.size(),
                     language::kFixedSize));
@@ -122,7 +129,7 @@ void ShowLanguageBlock(const std::string& block, const std::string* computedFold
   ShowRememberedFolder(block, flags, out);
   out.Field("language flags", DescribeFlags(flags, kLanguageFlagNames));
   out.Field("language flags 2", DescribeFlags(flags2, kLanguageFlags2Names));
-  ShowPageOrder(block, out);
+  ShowPageOrder(block, pages, out);
   out.Line("string groups");
   Report::Indent in(out);
   Reader groups(block, language::kStringGroups);
