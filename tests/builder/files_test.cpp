@@ -132,6 +132,24 @@ TEST_F(BuilderFiles, DataIsSplitOverVolumesAndFilesStraddleTheirBoundaries) {
   EXPECT_FALSE(fs::exists(Path("out/over.D02")));
 }
 
+TEST_F(BuilderFiles, PackagePathsUseBackslashesAndNeverLeaveTheDestinationByDefault) {
+  Put("sub/a.txt", "a");
+  Put("b.txt", "b");
+  struct Case {
+    json entry;
+    std::string path;
+  } cases[] = {{"sub/a.txt", "sub\\a.txt"},
+               {"./sub/a.txt", "sub\\a.txt"},
+               {"sub/../b.txt", "b.txt"},
+               {Path("sub/a.txt"), "a.txt"},
+               {{{"source", "b.txt"}, {"path", "Docs/Read me.txt"}}, "Docs\\Read me.txt"},
+               {{{"source", "b.txt"}, {"path", "..\\b.txt"}}, "..\\b.txt"}};
+  json files = json::array();
+  for (const Case& c : cases) files.push_back(c.entry);
+  std::vector<FileEntry> e = Files(BuildAndRead({{"product", "Demo"}, {"files", files}}));
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(e[i].strings[0], cases[i].path) << cases[i].entry.dump();
+}
+
 TEST_F(BuilderFiles, EntriesWithoutDataCarryWhatTheManifestGives) {
   Put("beside.txt", "lies beside the setup file");
   json m = {{"product", "Demo"},

@@ -70,9 +70,25 @@ static uint64_t ReadFileTime(const Node& n) {
   return static_cast<uint64_t>(seconds + kEpochDifference) * 10000000ull;
 }
 
-// The package path of a host path: "bin/app.exe" -> "bin\app.exe".
-static std::string WindowsPath(std::string path) {
+// The package path of a source path: "bin/app.exe" -> "bin\app.exe". A path that is absolute
+// or climbs out of the manifest's folder gives its file name only, so that a default path never
+// leaves the destination folder.
+static std::string DefaultPackagePath(const std::string& source) {
+  std::string path = source;
+  for (char& c : path)
+    if (c == '\\') c = '/';
   while (path.rfind("./", 0) == 0) path.erase(0, 2);
+  bool climbs = path == ".." || path.rfind("../", 0) == 0 || path.find("/../") != std::string::npos ||
+                (path.size() >= 3 && path.compare(path.size() - 3, 3, "/..") == 0);
+  if (!path.empty() && (path[0] == '/' || climbs || (path.size() > 1 && path[1] == ':')))
+    path = path.substr(path.find_last_of("/:") + 1);
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+// A package path as the manifest gives it, with '/' taken as '\'.
+static std::string PackagePath(std::string path) {
   for (char& c : path)
     if (c == '/') c = '\\';
   return path;
@@ -240,12 +256,13 @@ FileEntry ManifestReader::ReadFileEntry(const Node& given, size_t position, cons
   }
 
   if (n.Has("path")) {
-    e.strings[0] = n.Get("path").Text(enc);
-    lastUtf8Path_ = n.Get("path").String();
+    lastUtf8Path_ = PackagePath(n.Get("path").String());
+    e.strings[0] = enc.Encode(lastUtf8Path_, "manifest " + n.path() + ".path");
   } else {
     std::string path = n.Has("source") ? SourceLoader::PathOf(n.Get("source")) : std::string();
     if (path.empty()) n.Fail("missing field 'path' (the file's place below its destination folder)");
-    lastUtf8Path_ = WindowsPath(path);
+    lastUtf8Path_ = DefaultPackagePath(path);
+    if (lastUtf8Path_.empty()) n.Get("source").Fail("no file name to install the file under; give a 'path'");
     e.strings[0] = enc.Encode(lastUtf8Path_, "manifest " + n.path() + ".source");
   }
 

@@ -133,8 +133,7 @@ struct Blob {
   bool download = false;
   // Filled when the data stream is laid out.
   std::string encoded;
-  uint32_t offset = 0;
-  bool placed = false;
+  uint32_t offset = 0;  // of a downloaded blob
 };
 
 struct BackgroundPicture {
