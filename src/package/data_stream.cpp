@@ -190,23 +190,31 @@ namespace {
 // Where decompressed output goes: the next output buffer and its room, and what is done with
 // each piece produced (false: it could not be written).
 struct Output {
-  uint8_t* buffer;
+  uint8_t* buffer;  // where the next output goes
   uint32_t room;
-  bool (*take)(Output* out, uint32_t produced);
-  plat::FileHandle file;  // files: the target
+  // Takes produced bytes; last: the decompression is over. False when they cannot be written.
+  bool (*take)(Output* out, uint32_t produced, bool last);
+  uint8_t* block;  // files: the output block, written when full and at the end
+  plat::FileHandle file;
   uint32_t written;
   uint32_t checksum;
   uint8_t method;  // read from the stream
 };
 
-bool WriteToFile(Output* out, uint32_t produced) {
-  if (WriteExact(out->file, out->buffer, produced) != 0) return false;
-  out->checksum = RotateAddChecksum(out->checksum, out->buffer, produced);
-  out->written += produced;
+bool WriteToFile(Output* out, uint32_t produced, bool last) {
+  out->buffer += produced;
+  out->room -= produced;
+  uint32_t pending = static_cast<uint32_t>(out->buffer - out->block);
+  if (pending == 0 || (out->room > 0 && !last)) return true;
+  if (WriteExact(out->file, out->block, pending) != 0) return false;
+  out->checksum = RotateAddChecksum(out->checksum, out->block, pending);
+  out->written += pending;
+  out->buffer = out->block;
+  out->room = kOutputBlock;
   return true;
 }
 
-bool AdvanceInMemory(Output* out, uint32_t produced) {
+bool AdvanceInMemory(Output* out, uint32_t produced, bool) {
   out->buffer += produced;
   out->room -= produced;
   out->written += produced;
@@ -254,7 +262,7 @@ int Unpack(plat::FileHandle* source, uint32_t length, uint8_t stageBase, Output*
     uint32_t produced = 0;
     bool finish = s == 0 && available == 0;
     DecompressResult r = DecompressStep(d, &next, &available, out->buffer, out->room, &produced, finish, &library);
-    if (produced && !out->take(out, produced)) {
+    if (!out->take(out, produced, r != kDecompressMore)) {
       result = kUnpackWriteFailed;
       break;
     }
@@ -282,7 +290,7 @@ int UnpackToFile(plat::FileHandle target, plat::FileHandle* source, uint32_t len
   if (checksum) *checksum = 0;
   uint8_t* block = static_cast<uint8_t*>(AllocRetry(kOutputBlock));
   if (!block) return kUnpackNoMemory;
-  Output out = {block, kOutputBlock, WriteToFile, target, 0, 0, 0};
+  Output out = {block, kOutputBlock, WriteToFile, block, target, 0, 0, 0};
   int result = Unpack(source, length, 0, &out);
   FreeBlock(block);
   if (counter) *counter = out.written;
@@ -291,7 +299,7 @@ int UnpackToFile(plat::FileHandle target, plat::FileHandle* source, uint32_t len
 }
 
 int UnpackToMemory(uint8_t* destination, plat::FileHandle* source, uint32_t size, uint32_t length) {
-  Output out = {destination, size, AdvanceInMemory, plat::InvalidFile(), 0, 0, 0};
+  Output out = {destination, size, AdvanceInMemory, nullptr, plat::InvalidFile(), 0, 0, 0};
   int result = Unpack(source, length, kMemoryStageOffset, &out);
   // The destination is exactly as large as the content: a stream that ends short of it does
   // not hold what its size says.

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <list>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/sim/machine.h"
@@ -22,7 +24,14 @@ struct SimFile {
   uint32_t access;
   uint32_t share;
   std::string host;
+  uint64_t position;  // the file pointer
+  // Read-ahead, as the system's file cache gives small reads: bytes [cacheStart, +cacheLength).
+  std::vector<char> cache;
+  uint64_t cacheStart;
+  size_t cacheLength;
 };
+
+constexpr size_t kReadAhead = 256 * 1024;
 
 std::list<SimFile> g_open;
 uint32_t g_lastError = 0;
@@ -79,7 +88,7 @@ FileHandle FileOpen(const char* path, uint32_t access, uint32_t share, uint32_t 
   if (disposition == kCreateAlwaysDisposition && !(access & kGenericWrite)) flags = (flags & ~O_ACCMODE) | O_RDWR;
   int fd = open(p.host.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) return Fail(errno == ENOSPC ? kErrorDiskFull : kErrorAccessDenied), InvalidFile();
-  g_open.push_back(SimFile{fd, access, share, p.host});
+  g_open.push_back(SimFile{fd, access, share, p.host, 0, {}, 0, 0});
   // Windows reports an existing file that was opened or overwritten this way.
   g_lastError = (existed && (disposition == kCreateAlwaysDisposition || disposition == kOpenAlways))
                     ? kErrorAlreadyExists
@@ -104,10 +113,29 @@ bool FileRead(FileHandle file, void* buffer, uint32_t size, uint32_t* done) {
   if (!(f->access & kGenericRead)) return Fail(kErrorAccessDenied);
   char* out = static_cast<char*>(buffer);
   while (*done < size) {
-    ssize_t n = read(f->fd, out + *done, size - *done);
+    uint64_t at = f->position;
+    if (at >= f->cacheStart && at < f->cacheStart + f->cacheLength) {
+      size_t offset = static_cast<size_t>(at - f->cacheStart);
+      size_t n = std::min<size_t>(f->cacheLength - offset, size - *done);
+      memcpy(out + *done, f->cache.data() + offset, n);
+      *done += static_cast<uint32_t>(n);
+      f->position += n;
+      continue;
+    }
+    if (size - *done >= kReadAhead) {  // large reads go straight to the file
+      ssize_t n = pread(f->fd, out + *done, size - *done, static_cast<off_t>(at));
+      if (n < 0) return Fail(kErrorAccessDenied);
+      if (n == 0) break;
+      *done += static_cast<uint32_t>(n);
+      f->position += static_cast<uint64_t>(n);
+      continue;
+    }
+    f->cache.resize(kReadAhead);
+    ssize_t n = pread(f->fd, f->cache.data(), kReadAhead, static_cast<off_t>(at));
     if (n < 0) return Fail(kErrorAccessDenied);
+    f->cacheStart = at;
+    f->cacheLength = static_cast<size_t>(n);
     if (n == 0) break;  // end of file: a successful short read, as on Windows
-    *done += static_cast<uint32_t>(n);
   }
   return true;
 }
@@ -117,11 +145,13 @@ bool FileWrite(FileHandle file, const void* buffer, uint32_t size, uint32_t* don
   SimFile* f = Lookup(file);
   if (!f) return Fail(kErrorInvalidHandle);
   if (!(f->access & kGenericWrite)) return Fail(kErrorAccessDenied);
+  f->cacheLength = 0;
   const char* in = static_cast<const char*>(buffer);
   while (*done < size) {
-    ssize_t n = write(f->fd, in + *done, size - *done);
+    ssize_t n = pwrite(f->fd, in + *done, size - *done, static_cast<off_t>(f->position));
     if (n <= 0) return Fail(n < 0 && errno == ENOSPC ? kErrorDiskFull : kErrorAccessDenied);
     *done += static_cast<uint32_t>(n);
+    f->position += static_cast<uint64_t>(n);
   }
   return true;
 }
@@ -129,14 +159,19 @@ bool FileWrite(FileHandle file, const void* buffer, uint32_t size, uint32_t* don
 bool FileSeek(FileHandle file, int64_t distance, uint32_t origin, uint64_t* position) {
   SimFile* f = Lookup(file);
   if (!f) return Fail(kErrorInvalidHandle);
-  off_t base = 0;
-  if (origin == kFileCurrent) base = lseek(f->fd, 0, SEEK_CUR);
-  else if (origin == kFileEnd) base = lseek(f->fd, 0, SEEK_END);
-  else if (origin != kFileBegin) return Fail(kErrorInvalidParameter);
+  int64_t base = 0;
+  if (origin == kFileCurrent) {
+    base = static_cast<int64_t>(f->position);
+  } else if (origin == kFileEnd) {
+    struct stat st;
+    if (fstat(f->fd, &st) != 0) return Fail(kErrorInvalidHandle);
+    base = st.st_size;
+  } else if (origin != kFileBegin) {
+    return Fail(kErrorInvalidParameter);
+  }
   if (base + distance < 0) return Fail(kErrorNegativeSeek);
-  off_t now = lseek(f->fd, base + distance, SEEK_SET);
-  if (now < 0) return Fail(kErrorInvalidParameter);
-  *position = static_cast<uint64_t>(now);
+  f->position = static_cast<uint64_t>(base + distance);
+  *position = f->position;
   return true;
 }
 
