@@ -10,7 +10,7 @@
 namespace fs = std::filesystem;
 
 static uint64_t ParseSize(const std::string& text) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
     throw std::runtime_error("--volume-size wants a number of bytes, not '" + text + "'");
   uint64_t v = std::stoull(text);
   if (v == 0) throw std::runtime_error("--volume-size must be at least 1");

@@ -32,13 +32,13 @@ static void CheckReadingOrder(const Package& p, uint64_t maxVolumeSize) {
     };
     for (size_t i = 0; i < files.size(); ++i) {
       const FileEntry& e = files[i];
-      if (e.blob < 0 || p.blobs[e.blob].download) continue;
+      if (e.blob < 0) continue;
       if (e.kind & entry::kPatchEntry) {
         const FileEntry& base = p.languages.at(e.listNumber).files.at(e.position);
         if (base.blob >= 0 && !p.blobs[base.blob].download && !(base.flags & entry_bits::kCopyFromSource))
           read(base, i, "the data of its base file");
       }
-      read(e, i, "its data");
+      if (!p.blobs[e.blob].download) read(e, i, "its data");
     }
   }
 }

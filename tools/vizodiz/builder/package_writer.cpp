@@ -158,6 +158,9 @@ void WritePackage(const Package& p, const StreamLayout& layout, const BuildOptio
 
   std::string head = PrepareStub(ReadStub(stubPath), stubPath) + EncodeRecords(p);
   head += RecordHeader(kRecordDataSection, 0, static_cast<uint32_t>(inSetup)) + Le32(inSetup);
+  // The installer addresses its own file with 32-bit offsets.
+  if (head.size() + inSetup > 0xFFFFFFFFull)
+    throw BuildError("the setup file would be larger than 4 GB; use --volume-size to move data into volumes");
 
   OutputFiles outputs;
   size_t volume = 0;
