@@ -101,10 +101,11 @@ SetupHeader Header(size_t languageCount) {
   welcome.pageControls = {TextControl(1000, 16, 120), TextControl(1001, 128, 240)};
   h.pages[kPageWelcome] = welcome;
 
+  // The information text is string 2 (control 1000); string 3 would go to 1001 and is also
+  // the Next button's caption, so the page has no control 1001.
   PageRecord information = BannerPage();
   information.pageControls = {
-      TextControl(1000, 10, 34),
-      Control(control::kRichText, 1001, kScrolledText, 16, 38, kRight, 246, kClientEdge, control::kSelectable)};
+      Control(control::kRichText, 1000, kScrolledText, 16, 10, kRight, 246, kClientEdge, control::kSelectable)};
   h.pages[kPageInformation] = information;
 
   PageRecord licence = BannerPage();
@@ -169,8 +170,7 @@ std::array<std::optional<std::vector<std::string>>, kStringGroupCount> StringGro
       "It is recommended that you close all other programs before you continue.\n\n"
       "Click Next to continue, or Exit to leave the installation."};
   g[kPageInformation] = std::vector<std::string>{
-      "Information", "Please read the following information before you continue.",
-      "When you are ready to continue, click Next.", ""};
+      "Information", "Please read the following information before you continue.", "", ""};
   g[kPageLicence] = std::vector<std::string>{
       "Licence Agreement", "Please read the following licence agreement carefully.",
       "You must accept the agreement to continue the installation.", "",
