@@ -56,6 +56,9 @@ const Case kCases[] = {
     {"-", false, false, false, false, false, true, 0, ""},
 };
 
+// Test names show the command line itself.
+void PrintTo(const Case& c, std::ostream* out) { *out << '"' << c.line << '"'; }
+
 class CommandLineTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override { ResetRunState(); }
