@@ -41,5 +41,5 @@ code=0
 (cd "$demo" && wine setup.exe) || code=$?
 echo "setup.exe exited with status $code ($( [ $code -ge 128 ] && echo $((code - 256)) || echo $code ))"
 echo
-echo "The package loads in both builds; the wizard that would start next is not built yet,"
-echo "so both runs end with exit code -1 there."
+echo "The installer loads the package in both builds; the wizard that would start next is not"
+echo "built yet, so both runs end with exit code -1 there."
