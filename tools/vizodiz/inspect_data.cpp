@@ -50,6 +50,9 @@ void ShowDataSection(const PackageFile& package, const std::string& setupPath, b
   out.Field("record at offset", Fmt("%llu", static_cast<unsigned long long>(package.dataSectionOffset)));
   out.Field("data start", Fmt("%llu (the data-size field; the data follows it)", static_cast<unsigned long long>(package.dataStart)));
   out.Field("data size", Fmt("%u bytes", package.dataSize));
+  if (package.dataSectionLength != package.dataSize)
+    out.Line(Fmt("its record header's length field says %u; the installer reads the data size instead",
+                 package.dataSectionLength));
   const uint64_t dataBegin = package.dataStart + 4;
   const uint64_t present = package.fileSize - dataBegin;
   if (present < package.dataSize) {

@@ -189,6 +189,7 @@ bool ReadPackage(std::istream& file, uint64_t size, PackageFile* out, std::strin
     r.contentSize = r.length;
     if (r.type == kRecordDataSection) {
       out->dataSectionOffset = pos;
+      out->dataSectionLength = r.length;
       out->dataStart = pos + kRecordHeaderSize;
       std::string sizeField;
       if (out->dataStart + 4 > size || !ReadAt(file, out->dataStart, 4, &sizeField)) {

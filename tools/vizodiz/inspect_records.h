@@ -31,6 +31,7 @@ struct PackageFile {
   int languageCount = 0;
   bool hasDataSection = false;
   uint64_t dataSectionOffset = 0;  // of its record header
+  uint32_t dataSectionLength = 0;  // its header's length field, which the installer does not read
   uint64_t dataStart = 0;          // of its data-size field
   uint32_t dataSize = 0;
   std::string walkProblem;  // why the walk stopped before the data section
