@@ -22,6 +22,24 @@ constexpr uint32_t kFlagOsMask = 0xFE000;
 constexpr uint32_t kFlagDownload = 0x200000;
 constexpr uint32_t kFlagAllUsersStartMenu = 0x400000;
 constexpr uint32_t kFlagAllUsersDesktop = 0x800000;
+// When and how the file is run or opened (bits 24-31).
+constexpr uint32_t kFlagRunMomentShift = 24;  // bits 24-26
+constexpr uint32_t kFlagRunMomentMask = 0x7000000;
+constexpr uint32_t kFlagRunDocument = 0x8000000;
+constexpr uint32_t kFlagRunWait = 0x10000000;
+constexpr uint32_t kFlagRunDeleteAfter = 0x20000000;
+constexpr uint32_t kFlagRunAsk = 0x40000000;
+constexpr uint32_t kFlagRunAfterRestart = 0x80000000;
+
+// Second flags word.
+constexpr uint32_t kFlags2StartMenuShowShift = 0;  // bits 0-1
+constexpr uint32_t kFlags2DesktopShowShift = 2;    // bits 2-3
+constexpr uint32_t kFlags2Hidden = 0x800;
+constexpr uint32_t kFlags2ReadOnly = 0x1000;
+constexpr uint32_t kFlags2RegistryScript = 0x2000;
+constexpr uint32_t kFlags2TypeLibrary = 0x4000;
+constexpr uint32_t kFlags2FrameworkShift = 20;  // bits 20-22
+constexpr uint32_t kFlags2FrameworkMask = 0x700000;
 
 struct FileEntry {
   uint8_t* raw;  // the entry in its list (the installation records results in its kind word)

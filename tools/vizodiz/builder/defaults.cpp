@@ -1,4 +1,5 @@
 #include "builder/defaults.h"
+#include "platform/registry.h"
 
 #include "builder/layouts.h"
 
@@ -257,7 +258,7 @@ UninstallData RemovalData(const std::string& product) {
   const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product;
   UninstallData d;
   d.options = std::array<uint32_t, 3>{2, 0, 0};
-  d.keys = std::vector<UninstallKey>{{rootkey::kCurrentUser, key}, {rootkey::kLocalMachine, key}};
+  d.keys = std::vector<UninstallKey>{{plat::kHkeyCurrentUser, key}, {plat::kHkeyLocalMachine, key}};
   return d;
 }
 

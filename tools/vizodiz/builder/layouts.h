@@ -3,6 +3,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "install/file_list.h"
 #include "package/format.h"
 
 // The signature window: a signature is only found when all of its bytes lie before this
@@ -73,13 +74,9 @@ constexpr int32_t kFill = 0xFFFF;
 constexpr uint32_t kSelectable = 0x1;
 }  // namespace control
 
-// Predefined registry root key values (setup header's installed-product root, uninstall
-// data block keys) and the root key indexes of the lists and of the remembered folder.
+// The root key indexes of the lists and of the remembered folder (the predefined root key
+// values themselves are platform/registry.h's).
 namespace rootkey {
-constexpr uint32_t kClassesRoot = 0x80000000;
-constexpr uint32_t kCurrentUser = 0x80000001;
-constexpr uint32_t kLocalMachine = 0x80000002;
-constexpr uint32_t kUsers = 0x80000003;
 constexpr uint32_t kIndexClassesRoot = 0;
 constexpr uint32_t kIndexCurrentUser = 1;
 constexpr uint32_t kIndexLocalMachine = 2;
@@ -112,39 +109,7 @@ constexpr uint16_t kTextsVersion = 1;
 constexpr uint16_t kTextCount = 16;
 }  // namespace uninstall_log
 
-// File entry flags and second flags word, beyond those in format.h.
-namespace entry_bits {
-constexpr uint32_t kCheckInUse = 0x1;
-constexpr uint32_t kNoCancelAfter = 0x10;
-constexpr uint32_t kCopyFromSource = 0x20;
-constexpr uint32_t kOnlyIfAbsent = 0x40;
-constexpr uint32_t kKeepOnUninstall = 0x80;
-constexpr uint32_t kInSourceFolder = 0x100;
-constexpr uint32_t kFolderOnly = 0x200;
-constexpr uint32_t kSharedCount = 0x400;
-constexpr uint32_t kScreenSaver = 0x800;
-constexpr uint32_t kSelfRegister = 0x1000;
-constexpr uint32_t kOsMask = 0xFE000;  // 0x2000 Windows 95 ... 0x80000 Vista and later
-constexpr uint32_t kDownload = 0x200000;
-constexpr uint32_t kAllUsersStartMenu = 0x400000;
-constexpr uint32_t kAllUsersDesktop = 0x800000;
-constexpr uint32_t kRunMomentShift = 24;  // bits 24-26
-constexpr uint32_t kRunMomentMask = 0x7000000;
-constexpr uint32_t kRunDocument = 0x8000000;
-constexpr uint32_t kRunWait = 0x10000000;
-constexpr uint32_t kRunDeleteAfter = 0x20000000;
-constexpr uint32_t kRunAsk = 0x40000000;
-constexpr uint32_t kRunAfterRestart = 0x80000000;
-// Second flags word.
-constexpr uint32_t kStartMenuShowShift = 0;  // bits 0-1
-constexpr uint32_t kDesktopShowShift = 2;    // bits 2-3
-constexpr uint32_t kHidden = 0x800;
-constexpr uint32_t kReadOnly = 0x1000;
-constexpr uint32_t kRegistryScript = 0x2000;
-constexpr uint32_t kTypeLibrary = 0x4000;
-constexpr uint32_t kFrameworkShift = 20;  // bits 20-22
-constexpr uint32_t kFrameworkMask = 0x700000;
-}  // namespace entry_bits
+// File entry flags and the second flags word: install/file_list.h.
 
 // Continuation volumes: the setup file's name with its extension replaced by this format
 // applied to the volume number (1, 2, ...), each volume starting with its u32 data size.

@@ -127,11 +127,11 @@ FileEntry ManifestReader::ReadFileEntry(const Node& given, size_t position, cons
   if (n.Has("flags")) e.flags = n.Get("flags").Flags(names::kEntryFlags);
   if (n.Has("os")) {
     uint32_t os = n.Get("os").Flags(names::kOsClasses);
-    if (os & ~entry_bits::kOsMask) n.Get("os").Fail("OS classes are the bits 0x2000 to 0x80000");
+    if (os & ~kFlagOsMask) n.Get("os").Fail("OS classes are the bits 0x2000 to 0x80000");
     if (os == 0) n.Get("os").Fail("an entry for no Windows version is never installed");
-    e.flags = (e.flags & ~entry_bits::kOsMask) | os;
-  } else if (!(e.flags & entry_bits::kOsMask)) {
-    e.flags |= entry_bits::kOsMask;  // every Windows version
+    e.flags = (e.flags & ~kFlagOsMask) | os;
+  } else if (!(e.flags & kFlagOsMask)) {
+    e.flags |= kFlagOsMask;  // every Windows version
   }
   if (n.Has("flags2")) e.flags2 = n.Get("flags2").Flags(names::kEntryFlags2);
 
@@ -163,8 +163,8 @@ FileEntry ManifestReader::ReadFileEntry(const Node& given, size_t position, cons
     if (s.Has("arguments")) e.strings[3] = s.Get("arguments").Text(enc);
     if (s.Has("icon")) e.strings[4] = s.Get("icon").Text(enc);
     if (s.Has("iconIndex")) e.iconIndex = s.Get("iconIndex").U16();
-    if (s.Has("show")) e.flags2 |= s.Get("show").Choice(names::kShowStates, 3) << entry_bits::kStartMenuShowShift;
-    if (s.BoolOr("allUsers", false)) e.flags |= entry_bits::kAllUsersStartMenu;
+    if (s.Has("show")) e.flags2 |= s.Get("show").Choice(names::kShowStates, 3) << kFlags2StartMenuShowShift;
+    if (s.BoolOr("allUsers", false)) e.flags |= kFlagAllUsersStartMenu;
   }
   if (n.Has("desktop")) {
     Node s = n.Get("desktop");
@@ -172,26 +172,26 @@ FileEntry ManifestReader::ReadFileEntry(const Node& given, size_t position, cons
     e.strings[5] = s.Get("name").Text(enc);
     if (s.Has("arguments")) e.strings[6] = s.Get("arguments").Text(enc);
     if (s.Has("icon")) e.strings[7] = s.Get("icon").Text(enc);
-    if (s.Has("show")) e.flags2 |= s.Get("show").Choice(names::kShowStates, 3) << entry_bits::kDesktopShowShift;
-    if (s.BoolOr("allUsers", false)) e.flags |= entry_bits::kAllUsersDesktop;
+    if (s.Has("show")) e.flags2 |= s.Get("show").Choice(names::kShowStates, 3) << kFlags2DesktopShowShift;
+    if (s.BoolOr("allUsers", false)) e.flags |= kFlagAllUsersDesktop;
   }
   if (n.Has("run")) {
     Node r = n.Get("run");
     r.Keys({"moment", "document", "wait", "deleteAfter", "ask", "afterRestart", "parameters", "framework"});
     uint32_t moment = r.Has("moment") ? r.Get("moment").Choice(names::kRunMoments, 7) : 0;
-    e.flags = (e.flags & ~entry_bits::kRunMomentMask) | moment << entry_bits::kRunMomentShift;
-    if (r.BoolOr("document", false)) e.flags |= entry_bits::kRunDocument;
-    if (r.BoolOr("wait", false)) e.flags |= entry_bits::kRunWait;
+    e.flags = (e.flags & ~kFlagRunMomentMask) | moment << kFlagRunMomentShift;
+    if (r.BoolOr("document", false)) e.flags |= kFlagRunDocument;
+    if (r.BoolOr("wait", false)) e.flags |= kFlagRunWait;
     if (r.BoolOr("deleteAfter", false)) {
-      if (!(e.flags & entry_bits::kRunWait)) r.Get("deleteAfter").Fail("a program is only deleted after waiting for it");
-      e.flags |= entry_bits::kRunDeleteAfter;
+      if (!(e.flags & kFlagRunWait)) r.Get("deleteAfter").Fail("a program is only deleted after waiting for it");
+      e.flags |= kFlagRunDeleteAfter;
     }
-    if (r.BoolOr("ask", false)) e.flags |= entry_bits::kRunAsk;
-    if (r.BoolOr("afterRestart", false)) e.flags |= entry_bits::kRunAfterRestart;
+    if (r.BoolOr("ask", false)) e.flags |= kFlagRunAsk;
+    if (r.BoolOr("afterRestart", false)) e.flags |= kFlagRunAfterRestart;
     if (r.Has("parameters")) e.strings[8] = r.Get("parameters").Text(enc);
     if (r.Has("framework"))
-      e.flags2 = (e.flags2 & ~entry_bits::kFrameworkMask) |
-                 r.Get("framework").Choice(names::kFrameworks, 7) << entry_bits::kFrameworkShift;
+      e.flags2 = (e.flags2 & ~kFlags2FrameworkMask) |
+                 r.Get("framework").Choice(names::kFrameworks, 7) << kFlags2FrameworkShift;
   }
 
   bool compares = (e.flags & (entry::kCompareVersion | entry::kCompareLanguage)) != 0;
@@ -203,12 +203,12 @@ FileEntry ManifestReader::ReadFileEntry(const Node& given, size_t position, cons
   // Where the content comes from, and what the entry carries in the data stream.
   if (n.Has("uninstaller") && n.Get("uninstaller").Bool()) e.kind |= entry::kUninstallerEntry;
   if (n.Has("patch")) e.kind |= entry::kPatchEntry;
-  bool noData = (e.flags & (entry_bits::kFolderOnly | entry_bits::kInSourceFolder | entry_bits::kCopyFromSource)) != 0;
+  bool noData = (e.flags & (kFlagFolderOnly | kFlagInSourceFolder | kFlagCopyFromSource)) != 0;
   if ((e.kind & entry::kUninstallerEntry) && (e.kind & entry::kPatchEntry))
     n.Fail("an entry cannot be both the uninstaller and a patch");
   if ((e.kind & (entry::kUninstallerEntry | entry::kPatchEntry)) && noData)
     n.Fail("the uninstaller or a patch cannot be folderOnly, inSourceFolder or copyFromSource");
-  if ((e.flags & entry_bits::kFolderOnly) && n.Has("source")) n.Get("source").Fail("a folderOnly entry has no content");
+  if ((e.flags & kFlagFolderOnly) && n.Has("source")) n.Get("source").Fail("a folderOnly entry has no content");
   if ((e.kind & (entry::kUninstallerEntry | entry::kPatchEntry)) && n.Has("source"))
     n.Get("source").Fail(e.kind & entry::kPatchEntry ? "a patch takes its data from 'patch'"
                                                       : "the uninstaller's content is the 'uninstaller' program");
@@ -216,7 +216,7 @@ FileEntry ManifestReader::ReadFileEntry(const Node& given, size_t position, cons
                            ? static_cast<Compression>(n.Get("compression").Choice(names::kCompression, 2))
                            : fileCompression_;
   if (method == Compression::kStored) n.Get("compression").Fail("file data is always compressed: zlib or bzip2");
-  bool download = (e.flags & entry_bits::kDownload) != 0;
+  bool download = (e.flags & kFlagDownload) != 0;
 
   const Source* source = n.Has("source") ? &sources_.Load(n.Get("source")) : nullptr;
   if (source) {
@@ -312,7 +312,7 @@ void ManifestReader::ResolvePatchBases() {
     const FileEntry& base = list[found];
     if (p.list == p.language && found == p.entry) p.base.Fail("a patch cannot be its own base");
     if (base.kind & (entry::kPatchEntry | entry::kUninstallerEntry) ||
-        base.flags & (entry_bits::kFolderOnly | entry_bits::kInSourceFolder))
+        base.flags & (kFlagFolderOnly | kFlagInSourceFolder))
       p.base.Fail("the base of a patch must be an ordinary file entry");
     patch.position = static_cast<uint32_t>(found);
     patch.listNumber = p.list;

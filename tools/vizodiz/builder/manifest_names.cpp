@@ -1,4 +1,5 @@
 #include "builder/manifest_names.h"
+#include "platform/registry.h"
 
 #include "builder/layouts.h"
 #include "builder/model.h"
@@ -51,24 +52,24 @@ const FlagNames kRootIndexes = {
     {"HKLM_OR_HKCU", rootkey::kIndexMachineOrUser}};
 
 const FlagNames kRootKeys = {
-    {"HKCR", rootkey::kClassesRoot}, {"HKEY_CLASSES_ROOT", rootkey::kClassesRoot},
-    {"HKCU", rootkey::kCurrentUser}, {"HKEY_CURRENT_USER", rootkey::kCurrentUser},
-    {"HKLM", rootkey::kLocalMachine}, {"HKEY_LOCAL_MACHINE", rootkey::kLocalMachine},
-    {"HKU", rootkey::kUsers}, {"HKEY_USERS", rootkey::kUsers}};
+    {"HKCR", plat::kHkeyClassesRoot}, {"HKEY_CLASSES_ROOT", plat::kHkeyClassesRoot},
+    {"HKCU", plat::kHkeyCurrentUser}, {"HKEY_CURRENT_USER", plat::kHkeyCurrentUser},
+    {"HKLM", plat::kHkeyLocalMachine}, {"HKEY_LOCAL_MACHINE", plat::kHkeyLocalMachine},
+    {"HKU", plat::kHkeyUsers}, {"HKEY_USERS", plat::kHkeyUsers}};
 
 const FlagNames kEntryFlags = {
-    {"checkInUse", entry_bits::kCheckInUse}, {"compareVersion", entry::kCompareVersion},
+    {"checkInUse", kFlagCheckInUse}, {"compareVersion", entry::kCompareVersion},
     {"compareLanguage", entry::kCompareLanguage}, {"hasFileTimes", entry::kHasFileTimes},
-    {"noCancelAfter", entry_bits::kNoCancelAfter}, {"copyFromSource", entry_bits::kCopyFromSource},
-    {"onlyIfAbsent", entry_bits::kOnlyIfAbsent}, {"keepOnUninstall", entry_bits::kKeepOnUninstall},
-    {"inSourceFolder", entry_bits::kInSourceFolder}, {"folderOnly", entry_bits::kFolderOnly},
-    {"sharedCount", entry_bits::kSharedCount}, {"screenSaver", entry_bits::kScreenSaver},
-    {"selfRegister", entry_bits::kSelfRegister}, {"download", entry_bits::kDownload},
-    {"allUsersStartMenu", entry_bits::kAllUsersStartMenu}, {"allUsersDesktop", entry_bits::kAllUsersDesktop}};
+    {"noCancelAfter", kFlagNoCancelAfter}, {"copyFromSource", kFlagCopyFromSource},
+    {"onlyIfAbsent", kFlagOnlyIfAbsent}, {"keepOnUninstall", kFlagKeepOnUninstall},
+    {"inSourceFolder", kFlagInSourceFolder}, {"folderOnly", kFlagFolderOnly},
+    {"sharedCount", kFlagSharedCount}, {"screenSaver", kFlagScreenSaver},
+    {"selfRegister", kFlagSelfRegister}, {"download", kFlagDownload},
+    {"allUsersStartMenu", kFlagAllUsersStartMenu}, {"allUsersDesktop", kFlagAllUsersDesktop}};
 
-const FlagNames kEntryFlags2 = {{"hidden", entry_bits::kHidden}, {"readOnly", entry_bits::kReadOnly},
-                                {"registryScript", entry_bits::kRegistryScript},
-                                {"typeLibrary", entry_bits::kTypeLibrary}};
+const FlagNames kEntryFlags2 = {{"hidden", kFlags2Hidden}, {"readOnly", kFlags2ReadOnly},
+                                {"registryScript", kFlags2RegistryScript},
+                                {"typeLibrary", kFlags2TypeLibrary}};
 
 const FlagNames kOsClasses = {{"95", 0x2000},    {"98", 0x4000},    {"me", 0x8000},  {"nt4", 0x10000},
                               {"2000", 0x20000}, {"xp", 0x40000},   {"vista", 0x80000}};
