@@ -158,7 +158,7 @@ TEST(InspectLists, DamagedEntriesAreReportedWhereTheyStart) {
     std::string problem;
   } cases[] = {
       {"INI list", ShowIniList, scramble::kIniList, List({goodIni}, 2),
-       "DAMAGED: INI list at entry 1 (offset 15): the flags at offset 15 needs 1 byte(s), only 0 remain"},
+       "DAMAGED: INI list at entry 1 (offset 15): the list ends after 1 of its 2 entries"},
       {"INI list", ShowIniList, scramble::kIniList, List({goodIni, goodIni.substr(0, 9)}),
        "DAMAGED: INI list at entry 1 (offset 15): the key at offset 24 lies at the end of the data"},
       {"INI list", ShowIniList, scramble::kIniList, List({goodIni, goodIni.substr(0, 10)}),

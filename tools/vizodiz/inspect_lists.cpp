@@ -27,6 +27,7 @@ void ForEachEntry(const std::string& list, const std::string& what, Report& out,
   for (uint32_t i = 0; i < count; ++i) {
     size_t start = r.position();
     try {
+      if (r.AtEnd()) throw Damage(Fmt("the list ends after %u of its %u entries", i, count));
       decode(r, i);
     } catch (const Damage& d) {
       out.Problem(Fmt("%s at entry %u (offset %zu): %s", what.c_str(), i, start, d.what()));
