@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "builder/builder.h"
+#include "install/file_list.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +37,7 @@ struct Volume {
 
 // Entries whose data is read from the data stream.
 bool ReadsStream(const FileSummary& f) {
-  return !(f.flags & (0x200 | 0x100 | 0x20 | 0x200000)) && f.dataLength > 0;
+  return !(f.flags & (kFlagFolderOnly | kFlagInSourceFolder | kFlagCopyFromSource | kFlagDownload)) && f.dataLength > 0;
 }
 
 }  // namespace

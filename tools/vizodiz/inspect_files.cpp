@@ -4,29 +4,29 @@
 #include "inspect.h"
 #include "inspect_names.h"
 #include "inspect_reader.h"
+#include "install/file_list.h"
 #include "package/format.h"
 
 namespace inspect {
 
 namespace {
 
-constexpr uint32_t kRunBits = 0xFF000000;
-constexpr uint32_t kOsBits = 0xFE000;
+constexpr uint32_t kRunBits = 0xFF000000;  // when and how the file is run
 
 std::string Moment(uint32_t flags) {
   static const char* const kMoments[] = {"never", "after the installation (afterInstall)",
                                          "when the finish page opens (finishPage)", "at exit (exit)",
                                          "on request from the finish page (onRequest)"};
-  uint32_t m = (flags >> 24) & 7;
+  uint32_t m = (flags & kFlagRunMomentMask) >> kFlagRunMomentShift;
   return m < 5 ? kMoments[m] : Fmt("moment %u, which nothing runs", m);
 }
 
 std::string RunDescription(uint32_t flags) {
-  std::string s = (flags & 0x08000000 ? "open as a document " : "run as a program ") + Moment(flags);
-  if (flags & 0x10000000) s += ", wait for it";
-  if (flags & 0x20000000) s += (flags & 0x10000000) ? ", then delete it" : ", delete after (needs wait)";
-  if (flags & 0x40000000) s += ", ask first";
-  if (flags & 0x80000000) s += ", after a restart when one is needed";
+  std::string s = (flags & kFlagRunDocument ? "open as a document " : "run as a program ") + Moment(flags);
+  if (flags & kFlagRunWait) s += ", wait for it";
+  if (flags & kFlagRunDeleteAfter) s += (flags & kFlagRunWait) ? ", then delete it" : ", delete after (needs wait)";
+  if (flags & kFlagRunAsk) s += ", ask first";
+  if (flags & kFlagRunAfterRestart) s += ", after a restart when one is needed";
   return s;
 }
 
@@ -42,22 +42,26 @@ std::string SecondFlags(uint32_t flags2, uint32_t flags) {
   std::string s = Hex32(flags2) + ":";
   std::string parts;
   auto add = [&](const std::string& p) { parts += (parts.empty() ? " " : ", ") + p; };
-  if (flags2 & 0x3) add("start-menu shortcut " + ShowState(flags2));
-  if (flags2 & 0xC) add("desktop shortcut " + ShowState(flags2 >> 2));
-  if (flags2 & 0x800) add("hidden");
-  if (flags2 & 0x1000) add("readOnly");
-  uint32_t registration = flags2 & 0x6000;
-  if (registration || (flags & 0x1000)) {
-    std::string kind = registration == 0 ? "COM server" : registration == 0x2000 ? "registry script"
-                       : registration == 0x4000                ? "type library"
-                                                               : "registry script (bits 13 and 14 both set)";
-    add("registered as " + kind + ((flags & 0x1000) ? "" : " (without selfRegister: not registered)"));
+  uint32_t startMenuShow = (flags2 >> kFlags2StartMenuShowShift) & 3, desktopShow = (flags2 >> kFlags2DesktopShowShift) & 3;
+  if (startMenuShow) add("start-menu shortcut " + ShowState(startMenuShow));
+  if (desktopShow) add("desktop shortcut " + ShowState(desktopShow));
+  if (flags2 & kFlags2Hidden) add("hidden");
+  if (flags2 & kFlags2ReadOnly) add("readOnly");
+  uint32_t registration = flags2 & (kFlags2RegistryScript | kFlags2TypeLibrary);
+  if (registration || (flags & kFlagSelfRegister)) {
+    std::string kind = registration == 0                       ? "COM server"
+                       : registration == kFlags2RegistryScript ? "registry script"
+                       : registration == kFlags2TypeLibrary    ? "type library"
+                                                               : "both a registry script and a type library (0x6000)";
+    add("registered as " + kind + ((flags & kFlagSelfRegister) ? "" : " (without selfRegister: not registered)"));
   }
-  if (uint32_t fw = (flags2 >> 20) & 7) {
+  if (uint32_t fw = (flags2 & kFlags2FrameworkMask) >> kFlags2FrameworkShift) {
     static const char* const kVersions[] = {"", "1.0", "1.1", "2.0", "3.0", "3.5", "4.0", "4.5 or later"};
     add(Fmt(".NET Framework %s installer (skipped when present)", kVersions[fw]));
   }
-  if (uint32_t other = flags2 & ~(0xFu | 0x800 | 0x1000 | 0x6000 | 0x700000)) add(Fmt("other 0x%X", other));
+  const uint32_t known =
+      0xFu | kFlags2Hidden | kFlags2ReadOnly | kFlags2RegistryScript | kFlags2TypeLibrary | kFlags2FrameworkMask;
+  if (uint32_t other = flags2 & ~known) add(Fmt("other 0x%X", other));
   return s + (parts.empty() ? " none" : parts);
 }
 
@@ -74,14 +78,14 @@ std::string FileTime(uint32_t low, uint32_t high) {
 }
 
 std::string DataDescription(uint16_t kind, uint32_t flags, uint32_t offset, uint32_t length) {
-  if (flags & 0x200) return "none (creates its folders only)";
-  if (flags & 0x100) return "none (lies in the setup program's folder, not installed)";
-  if (flags & 0x20) return "copied from the setup program's folder";
-  std::string where = flags & 0x200000 ? "downloaded as <download prefix>" + Fmt("%u.bin", offset) + ", " : "";
+  if (flags & kFlagFolderOnly) return "none (creates its folders only)";
+  if (flags & kFlagInSourceFolder) return "none (lies in the setup program's folder, not installed)";
+  if (flags & kFlagCopyFromSource) return "copied from the setup program's folder";
+  std::string where = flags & kFlagDownload ? "downloaded as <download prefix>" + Fmt("%u.bin", offset) + ", " : "";
   std::string s = Fmt("offset %u, %u byte(s)", offset, length) + (where.empty() ? " in the data stream" : "");
   if (!where.empty()) s = where + Fmt("%u byte(s)", length);
-  if (kind & 0x2) s += ": the uninstaller's texts";
-  if (kind & 0x1) s += ": a patch";
+  if (kind & entry::kUninstallerEntry) s += ": the uninstaller's texts";
+  if (kind & entry::kPatchEntry) s += ": a patch";
   return s;
 }
 
@@ -101,7 +105,7 @@ FileSummary ShowEntry(const std::string& e, uint32_t index, Report& out) {
   r.U32("reserved");
   uint32_t position = r.U32("position");
   uint16_t listNumber = r.U16("list number");
-  bool hasVersion = f.flags & 0x6, hasTimes = f.flags & 0x8;
+  bool hasVersion = f.flags & (kFlagCompareVersion | kFlagCompareLanguage), hasTimes = f.flags & kFlagHasFileTimes;
   uint32_t versionMs = 0, versionLs = 0, versionLanguage = 0, times[6] = {};
   if (hasVersion) {
     versionMs = r.U32("version block");
@@ -116,20 +120,22 @@ FileSummary ShowEntry(const std::string& e, uint32_t index, Report& out) {
                                              "start-menu arguments", "start-menu icon file", "desktop shortcut name",
                                              "desktop arguments", "desktop icon file", "run parameters",
                                              "destination folder"};
-  int stringCount = destination == 8 ? 10 : 9;
+  int stringCount = destination == entry::kDestinationFolderKind ? 10 : 9;
   for (int i = 0; i < stringCount; ++i) strings[i] = r.Text(kStringNames[i]);
   f.path = strings[0];
 
   out.Line(Fmt("[%u] ", index) + Quote(strings[0]));
   Report::Indent in(out);
-  std::string kind = f.kind & 0x2 ? "the uninstaller" : f.kind & 0x1 ? Fmt("patch of entry %u of list %u", position, listNumber)
-                                                                     : "file";
+  std::string kind = f.kind & entry::kUninstallerEntry ? "the uninstaller"
+                     : f.kind & entry::kPatchEntry    ? Fmt("patch of entry %u of list %u", position, listNumber)
+                                                      : "file";
   if (f.kind & ~3u) kind += Fmt(", other kind bits 0x%X", f.kind & ~3u);
   out.Field("kind", kind);
-  if (!(f.kind & 0x1) && position != index) out.Field("position field", Fmt("%u (the entry is number %u)", position, index));
+  if (!(f.kind & entry::kPatchEntry) && position != index)
+    out.Field("position field", Fmt("%u (the entry is number %u)", position, index));
   out.Field("destination", DestinationKindName(destination));
-  if (destination == 8) out.Field("destination folder", Quote(strings[9]));
-  out.Field("flags", DescribeFlags(f.flags & ~(kOsBits | kRunBits), kEntryFlagNames));
+  if (destination == entry::kDestinationFolderKind) out.Field("destination folder", Quote(strings[9]));
+  out.Field("flags", DescribeFlags(f.flags & ~(kFlagOsMask | kRunBits), kEntryFlagNames));
   out.Field("windows versions", OsMaskNames(f.flags));
   if (f.flags & kRunBits) out.Field("run", RunDescription(f.flags));
   if (!strings[8].empty()) out.Field("run parameters", Quote(strings[8]));
@@ -144,12 +150,12 @@ FileSummary ShowEntry(const std::string& e, uint32_t index, Report& out) {
                                 ", written " + FileTime(times[4], times[5]));
   if (!strings[2].empty() || !strings[1].empty())
     out.Field("start-menu shortcut",
-              Quote(strings[2]) + " in " + Quote(strings[1]) + (f.flags & 0x400000 ? " (all users)" : "") +
+              Quote(strings[2]) + " in " + Quote(strings[1]) + (f.flags & kFlagAllUsersStartMenu ? " (all users)" : "") +
                   (strings[3].empty() ? "" : ", arguments " + Quote(strings[3])) +
                   (strings[4].empty() ? "" : ", icon " + Quote(strings[4])) + Fmt(", icon index %u", icon) +
                   ", " + ShowState(flags2));
   if (!strings[5].empty())
-    out.Field("desktop shortcut", Quote(strings[5]) + (f.flags & 0x800000 ? " (all users)" : "") +
+    out.Field("desktop shortcut", Quote(strings[5]) + (f.flags & kFlagAllUsersDesktop ? " (all users)" : "") +
                                       (strings[6].empty() ? "" : ", arguments " + Quote(strings[6])) +
                                       (strings[7].empty() ? "" : ", icon " + Quote(strings[7])) + ", " +
                                       ShowState(flags2 >> 2));
