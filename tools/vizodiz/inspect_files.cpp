@@ -153,12 +153,12 @@ FileSummary ShowEntry(const std::string& e, uint32_t index, Report& out) {
               Quote(strings[2]) + " in " + Quote(strings[1]) + (f.flags & kFlagAllUsersStartMenu ? " (all users)" : "") +
                   (strings[3].empty() ? "" : ", arguments " + Quote(strings[3])) +
                   (strings[4].empty() ? "" : ", icon " + Quote(strings[4])) + Fmt(", icon index %u", icon) +
-                  ", " + ShowState(flags2));
+                  ", " + ShowState(flags2 >> kFlags2StartMenuShowShift));
   if (!strings[5].empty())
     out.Field("desktop shortcut", Quote(strings[5]) + (f.flags & kFlagAllUsersDesktop ? " (all users)" : "") +
                                       (strings[6].empty() ? "" : ", arguments " + Quote(strings[6])) +
                                       (strings[7].empty() ? "" : ", icon " + Quote(strings[7])) + ", " +
-                                      ShowState(flags2 >> 2));
+                                      ShowState(flags2 >> kFlags2DesktopShowShift));
   if (r.left()) out.Field("unread", Fmt("%zu byte(s) at the end of the entry", r.left()));
   return f;
 }
