@@ -177,11 +177,11 @@ TEST(InspectSetupHeader, TheClosingPageSlotOfThePackageIsIgnored) {
 }
 
 TEST(InspectLanguageBlock, ShowsNamesFoldersFlagsPageOrderAndTexts) {
-  LanguageSpec spec;
-  spec.defaultFolder = "#parent#";
-  spec.pageOrder = {10, 0, 8, 3, 6};
-  spec.groups = {{"Welcome", "Sub", "Text"}, {}, {}, {}, {}, {}, {}, {"Caption", "", "", "", "", "", "", "", "", "", "In use: %s"}};
-  Bytes b = LanguageBlockContent(spec);
+  LanguageSpec described;
+  described.defaultFolder = "#parent#";
+  described.pageOrder = {10, 0, 8, 3, 6};
+  described.groups = {{"Welcome", "Sub", "Text"}, {}, {}, {}, {}, {}, {}, {"Caption", "", "", "", "", "", "", "", "", "", "In use: %s"}};
+  Bytes b = LanguageBlockContent(described);
   SetU32(b, 0, 0x4 | 0x8 | 0x4000 | 0x100000);
   SetU32(b, 4, 0x20);
   SetU32(b, 40, 4);
