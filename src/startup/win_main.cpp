@@ -35,7 +35,7 @@ static bool ProductInstalled() {
   uint32_t key = ReadU32(h.data + header::kInstalledKey);
   if (root == 0) return false;
   plat::RegistryKey opened;
-  if (plat::RegistryOpenKey(root, key ? reinterpret_cast<const char*>(h.data + key) : "", plat::kKeyRead, &opened) != 0)
+  if (plat::RegistryOpenKey(plat::RootKey(root), key ? reinterpret_cast<const char*>(h.data + key) : "", plat::kKeyRead, &opened) != 0)
     return false;
   plat::RegistryCloseKey(opened);
   return true;

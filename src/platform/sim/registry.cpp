@@ -69,8 +69,9 @@ bool RegistryKeyExists(const std::string& fullName) {
 
 namespace plat {
 
-uint32_t RegistryOpenKey(uint32_t root, const char* subkey, uint32_t access, RegistryKey* key) {
+uint32_t RegistryOpenKey(RegistryKey parent, const char* subkey, uint32_t access, RegistryKey* key) {
   *key = nullptr;
+  uint32_t root = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(parent));
   std::string name = sim::RegistryKeyName(root, subkey ? subkey : "", (access & kKeyWow64_64Key) != 0);
   if (name.empty()) return kErrorInvalidHandle;
   if (!sim::RegistryKeyExists(name)) return kErrorFileNotFound;

@@ -4,9 +4,9 @@
 
 namespace plat {
 
-uint32_t RegistryOpenKey(uint32_t root, const char* subkey, uint32_t access, RegistryKey* key) {
+uint32_t RegistryOpenKey(RegistryKey parent, const char* subkey, uint32_t access, RegistryKey* key) {
   HKEY h = nullptr;
-  LONG r = RegOpenKeyExA(reinterpret_cast<HKEY>(static_cast<uintptr_t>(root)), subkey, 0, access, &h);
+  LONG r = RegOpenKeyExA(static_cast<HKEY>(parent), subkey, 0, access, &h);
   *key = r == ERROR_SUCCESS ? static_cast<RegistryKey>(h) : nullptr;
   return static_cast<uint32_t>(r);
 }
