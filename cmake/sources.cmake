@@ -24,7 +24,9 @@ set(VIZODIZ_CORE_SOURCES
 set(VIZODIZ_ENTRY_SOURCE src/startup/win_main.cpp)
 
 set(VIZODIZ_WIN32_PLATFORM_SOURCES
+  src/platform/win32/clock.cpp
   src/platform/win32/files.cpp
+  src/platform/win32/folders.cpp
   src/platform/win32/system.cpp
   src/platform/win32/registry.cpp
   src/platform/win32/ui.cpp
@@ -34,6 +36,9 @@ set(VIZODIZ_SIM_PLATFORM_SOURCES
   src/platform/sim/machine.cpp
   src/platform/sim/paths.cpp
   src/platform/sim/files.cpp
+  src/platform/sim/folders.cpp
+  src/platform/sim/folders_api.cpp
+  src/platform/sim/metadata.cpp
   src/platform/sim/system.cpp
   src/platform/sim/registry.cpp
   src/platform/sim/ui.cpp

@@ -17,6 +17,29 @@ bool FileSeek(FileHandle file, int64_t distance, uint32_t origin, uint64_t* posi
 // FindFirstFileA on a path that may hold the wildcards * and ?: true when something matches.
 bool FindFirstExists(const char* pattern);
 
+// File attributes (GetFileAttributesA / SetFileAttributesA).
+constexpr uint32_t kAttributeReadOnly = 0x1;
+constexpr uint32_t kAttributeHidden = 0x2;
+constexpr uint32_t kAttributeSystem = 0x4;
+constexpr uint32_t kAttributeDirectory = 0x10;
+constexpr uint32_t kAttributeArchive = 0x20;
+constexpr uint32_t kAttributeNormal = 0x80;
+constexpr uint32_t kInvalidAttributes = 0xFFFFFFFFu;
+uint32_t FileAttributes(const char* path);
+bool SetAttributes(const char* path, uint32_t attributes);
+
+// File times as FILETIME values (100-nanosecond units since 1601), for SetFileTime; a null
+// pointer leaves that time alone. GetFileTime's three times.
+bool SetFileTimes(FileHandle file, const uint64_t* creation, const uint64_t* lastAccess, const uint64_t* lastWrite);
+bool GetFileTimes(FileHandle file, uint64_t* creation, uint64_t* lastAccess, uint64_t* lastWrite);
+
+// DeleteFileA.
+bool DeletePath(const char* path);
+
+// The C run-time's write-access test (_access with mode 2): 0 when the file exists and may be
+// written, kErrorAccessDenied when it is read-only, kErrorFileNotFound when it does not exist.
+uint32_t WriteAccessTest(const char* path);
+
 // The calling thread's last system error (GetLastError / SetLastError).
 uint32_t LastError();
 void SetLastError(uint32_t code);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/sim/metadata.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/paths.h"
 
@@ -60,6 +62,15 @@ bool SharingAllows(const std::string& host, uint32_t access, uint32_t share) {
   return true;
 }
 
+// Another program holds the file open (machine.json "in_use").
+bool InUse(const std::string& windowsPath) {
+  for (const std::string& path : sim::Current().inUse) {
+    sim::WindowsPath w;
+    if (sim::ParseWindowsPath(path, &w) == 0 && sim::SameName(w.Text(), windowsPath)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 FileHandle FileOpen(const char* path, uint32_t access, uint32_t share, uint32_t disposition) {
@@ -81,6 +92,10 @@ FileHandle FileOpen(const char* path, uint32_t access, uint32_t share, uint32_t 
       return Fail(kErrorInvalidParameter), InvalidFile();
   }
   if (!SharingAllows(p.host, access, share)) return Fail(kErrorSharingViolation), InvalidFile();
+  bool writing = (access & kGenericWrite) || disposition == kCreateAlwaysDisposition;
+  if (existed && writing && InUse(p.windows)) return Fail(kErrorSharingViolation), InvalidFile();
+  if (existed && writing && (sim::StoredAttributes(p.host, false) & kAttributeReadOnly))
+    return Fail(kErrorAccessDenied), InvalidFile();
 
   int flags = (access & kGenericWrite) ? ((access & kGenericRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
   if (!existed) flags |= O_CREAT;
@@ -176,30 +191,84 @@ bool FileSeek(FileHandle file, int64_t distance, uint32_t origin, uint64_t* posi
 }
 
 bool FindFirstExists(const char* pattern) {
-  std::string text = pattern;
-  size_t cut = text.find_last_of("\\/");
-  if (cut == std::string::npos) cut = (text.size() >= 2 && text[1] == ':') ? 1 : std::string::npos;  // "C:name"
-  std::string folder = cut == std::string::npos ? std::string(".") : text.substr(0, cut + 1);
-  std::string name = cut == std::string::npos ? text : text.substr(cut + 1);
-  if (name.empty()) return Fail(kErrorFileNotFound);
-  sim::HostPath dir;
-  if (uint32_t e = sim::ResolvePath(folder, &dir)) return Fail(e);
-  if (!dir.exists || !dir.isDirectory) return Fail(kErrorPathNotFound);
-  // Folders other than a drive root list "." and ".." too.
-  bool root = dir.windows.size() == 3;
-  if (!root && (sim::MatchesPattern(".", name) || sim::MatchesPattern("..", name))) return true;
-  DIR* d = opendir(dir.host.c_str());
-  if (!d) return Fail(kErrorPathNotFound);
-  bool found = false;
-  while (dirent* e = readdir(d)) {
-    if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
-    if (sim::MatchesPattern(e->d_name, name)) {
-      found = true;
-      break;
-    }
-  }
-  closedir(d);
-  return found ? true : Fail(kErrorFileNotFound);
+  char name[kMaxPath];
+  return FindFirstName(pattern, name);
+}
+
+uint32_t FileAttributes(const char* path) {
+  sim::HostPath p;
+  if (uint32_t e = sim::ResolvePath(path, &p)) return Fail(e), kInvalidAttributes;
+  if (!p.exists) return Fail(kErrorFileNotFound), kInvalidAttributes;
+  return sim::StoredAttributes(p.host, p.isDirectory);
+}
+
+bool SetAttributes(const char* path, uint32_t attributes) {
+  sim::HostPath p;
+  if (uint32_t e = sim::ResolvePath(path, &p)) return Fail(e);
+  if (!p.exists) return Fail(kErrorFileNotFound);
+  sim::StoreAttributes(p.host, attributes);
+  return true;
+}
+
+namespace {
+
+// FILETIME (100 ns since 1601) and the host's time (ns since 1970).
+constexpr uint64_t kEpochDifference = 116444736000000000ull;
+timespec ToHost(uint64_t fileTime) {
+  uint64_t units = fileTime > kEpochDifference ? fileTime - kEpochDifference : 0;
+  timespec t;
+  t.tv_sec = static_cast<time_t>(units / 10000000);
+  t.tv_nsec = static_cast<long>((units % 10000000) * 100);
+  return t;
+}
+uint64_t FromHost(const timespec& t) {
+  return kEpochDifference + static_cast<uint64_t>(t.tv_sec) * 10000000 + static_cast<uint64_t>(t.tv_nsec) / 100;
+}
+
+}  // namespace
+
+bool SetFileTimes(FileHandle file, const uint64_t* creation, const uint64_t* lastAccess, const uint64_t* lastWrite) {
+  SimFile* f = Lookup(file);
+  if (!f) return Fail(kErrorInvalidHandle);
+  if (!(f->access & kGenericWrite)) return Fail(kErrorAccessDenied);
+  timespec times[2];
+  times[0].tv_nsec = times[1].tv_nsec = UTIME_OMIT;
+  if (lastAccess) times[0] = ToHost(*lastAccess);
+  if (lastWrite) times[1] = ToHost(*lastWrite);
+  if (futimens(f->fd, times) != 0) return Fail(kErrorAccessDenied);
+  if (creation) sim::StoreCreationTime(f->host, *creation);
+  return true;
+}
+
+bool GetFileTimes(FileHandle file, uint64_t* creation, uint64_t* lastAccess, uint64_t* lastWrite) {
+  SimFile* f = Lookup(file);
+  if (!f) return Fail(kErrorInvalidHandle);
+  struct stat st;
+  if (fstat(f->fd, &st) != 0) return Fail(kErrorInvalidHandle);
+  if (lastAccess) *lastAccess = FromHost(st.st_atim);
+  if (lastWrite) *lastWrite = FromHost(st.st_mtim);
+  if (creation && !sim::StoredCreationTime(f->host, creation)) *creation = FromHost(st.st_mtim);
+  return true;
+}
+
+bool DeletePath(const char* path) {
+  sim::HostPath p;
+  if (uint32_t e = sim::ResolvePath(path, &p)) return Fail(e);
+  if (!p.exists) return Fail(kErrorFileNotFound);
+  if (p.isDirectory) return Fail(kErrorAccessDenied);
+  if (InUse(p.windows)) return Fail(kErrorSharingViolation);
+  for (const SimFile& f : g_open)
+    if (f.host == p.host && !(f.share & kShareDelete)) return Fail(kErrorSharingViolation);
+  if (sim::StoredAttributes(p.host, false) & kAttributeReadOnly) return Fail(kErrorAccessDenied);
+  if (unlink(p.host.c_str()) != 0) return Fail(kErrorAccessDenied);
+  sim::ForgetFile(p.host);
+  return true;
+}
+
+uint32_t WriteAccessTest(const char* path) {
+  uint32_t attributes = FileAttributes(path);
+  if (attributes == kInvalidAttributes) return kErrorFileNotFound;
+  return (attributes & kAttributeReadOnly) ? kErrorAccessDenied : 0;
 }
 
 uint32_t LastError() { return g_lastError; }

@@ -2,6 +2,7 @@
 
 #include "platform/sim/registry.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -57,6 +58,28 @@ uint32_t DriveTypeFromName(const std::string& name) {
   return plat::kDriveUnknown;
 }
 
+// A fresh Windows has its system and shell folders and Program Files.
+void CreateStandardFolders(const std::string& machineFolder, const json& m) {
+  const json& os = m["os"];
+  Folders f = DefaultFolders(os["platform"], os["major"], os["minor"], m["user"]);
+  std::vector<std::string> paths = {f.windows, f.system, f.temp, "C:\\Program Files", "C:\\Program Files\\Common Files"};
+  if (m["bits"] == 64) paths.push_back("C:\\Program Files (x86)\\Common Files");
+  for (const auto& [csidl, path] : f.shell) paths.push_back(path);
+  fs::path drive = fs::path(machineFolder) / "drives" / "c";
+  for (const std::string& p : paths) {
+    if (p.size() < 3 || (p[0] != 'C' && p[0] != 'c')) continue;
+    fs::path host = drive;
+    for (size_t start = 3; start < p.size();) {
+      size_t end = p.find('\\', start);
+      if (end == std::string::npos) end = p.size();
+      host /= p.substr(start, end - start);
+      start = end + 1;
+    }
+    std::error_code ec;
+    fs::create_directories(host, ec);
+  }
+}
+
 }  // namespace
 
 const std::vector<std::string>& PresetNames() {
@@ -74,8 +97,9 @@ json PresetMachineJson(const std::string& preset) {
     json drives = json::array({{{"letter", "C"}, {"type", DriveTypeName(plat::kDriveFixed)},
                                 {"folder", "drives/c"}, {"capacity", 64ull << 30}}});
     return {{"os", os}, {"bits", p.bits}, {"screen", {{"width", 1024}, {"height", 768}}},
-            {"user", "User"}, {"current_folder", "C:\\"}, {"drives", drives},
-            {"windows", json::array()}, {"missing_libraries", p.missingLibraries}};
+            {"user", "User"}, {"current_folder", "C:\\"}, {"local_time", "2025-06-02T10:30:00"},
+            {"drives", drives}, {"windows", json::array()}, {"missing_libraries", p.missingLibraries},
+            {"in_use", json::array()}};
   }
   return json();
 }
@@ -91,6 +115,7 @@ bool CreateMachine(const std::string& folder, const std::string& preset, std::st
   for (const json& d : m["drives"]) fs::create_directories(fs::path(folder) / d["folder"].get<std::string>(), ec);
   std::ofstream out(fs::path(folder) / "machine.json");
   out << m.dump(2) << "\n";
+  CreateStandardFolders(folder, m);
   const json& os = m["os"];
   std::ofstream(fs::path(folder) / "registry.reg") << DefaultRegistryText(os["platform"], os["major"], m["bits"]);
   if (!out) {
@@ -98,6 +123,24 @@ bool CreateMachine(const std::string& folder, const std::string& preset, std::st
     return false;
   }
   return true;
+}
+
+// "YYYY-MM-DDTHH:MM:SS"; the day of the week is computed.
+static plat::LocalTime ParseLocalTime(const std::string& text) {
+  plat::LocalTime t{};
+  int y, mo, d, h = 0, mi = 0, se = 0;
+  if (sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d", &y, &mo, &d, &h, &mi, &se) < 3 || mo < 1 || mo > 12 || d < 1 || d > 31)
+    throw std::runtime_error("local_time '" + text + "' is not YYYY-MM-DDTHH:MM:SS");
+  t.year = static_cast<uint16_t>(y);
+  t.month = static_cast<uint16_t>(mo);
+  t.day = static_cast<uint16_t>(d);
+  t.hour = static_cast<uint16_t>(h);
+  t.minute = static_cast<uint16_t>(mi);
+  t.second = static_cast<uint16_t>(se);
+  static const int kOffsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};  // Sakamoto's method
+  int yy = mo < 3 ? y - 1 : y;
+  t.dayOfWeek = static_cast<uint16_t>((yy + yy / 4 - yy / 100 + yy / 400 + kOffsets[mo - 1] + d) % 7);
+  return t;
 }
 
 bool OpenMachine(const std::string& folder, std::string* error) {
@@ -153,6 +196,10 @@ bool OpenMachine(const std::string& folder, std::string* error) {
       m->windows.push_back(window);
     }
     m->missingLibraries = j.value("missing_libraries", std::vector<std::string>());
+    m->folders = DefaultFolders(m->platformId, m->major, m->minor, m->user);
+    ApplyFolderOverrides(&m->folders, j.value("folders", json::object()));
+    m->inUse = j.value("in_use", std::vector<std::string>());
+    m->localTime = ParseLocalTime(j.value("local_time", "2025-06-02T10:30:00"));
   } catch (const std::exception& e) {
     *error = std::string("machine.json: ") + e.what();
     return false;
@@ -178,6 +225,8 @@ void OpenHostFoldersMachine(const std::vector<std::pair<char, std::string>>& dri
                               folder, 64ull << 30});
   }
   m->currentFolder = std::string(1, m->drives.empty() ? 'C' : m->drives[0].letter) + ":\\";
+  m->folders = DefaultFolders(m->platformId, m->major, m->minor, m->user);
+  m->localTime = ParseLocalTime("2025-06-02T10:30:00");
   g_machine = std::move(m);
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
+#include "platform/sim/folders.h"
 #include "platform/types.h"
 
 namespace sim {
@@ -42,6 +44,10 @@ struct Machine {
   std::vector<Drive> drives;
   std::vector<RunningWindow> windows;
   std::vector<std::string> missingLibraries;
+  Folders folders;
+  // Files that other programs hold open: they cannot be written or deleted.
+  std::vector<std::string> inUse;
+  plat::LocalTime localTime;
 
   // The running installer's own file, as a Windows path.
   std::string programPath;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -26,24 +27,71 @@ const Drive* FindDrive(char letter) {
   return nullptr;
 }
 
-// The entry of folder whose name equals name without regard to case; empty when none.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return names;
+  while (dirent* e = readdir(dir))
+    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The entry of folder whose name equals name without regard to case, or whose 8.3 name does;
+// empty when none.
 std::string FindEntry(const std::string& folder, const std::string& name) {
   struct stat st;
   if (lstat((folder + "/" + name).c_str(), &st) == 0) return name;
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return std::string();
-  std::string found;
-  while (dirent* e = readdir(dir)) {
-    if (SameName(e->d_name, name) && strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) {
-      found = e->d_name;
-      break;
-    }
+  std::vector<std::string> names = Entries(folder);
+  for (const std::string& n : names)
+    if (SameName(n, name)) return n;
+  if (name.find('~') != std::string::npos)
+    for (const std::string& n : names)
+      if (SameName(ShortNameOf(folder, n), name)) return n;
+  return std::string();
+}
+
+bool IsShortName(const std::string& name) {
+  size_t dot = name.find('.');
+  std::string base = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string::npos) return false;
+  for (char c : name)
+    if (c == ' ' || c == '+' || c == ',' || c == ';' || c == '=' || c == '[' || c == ']') return false;
+  return true;
+}
+
+std::string ShortPart(const std::string& text, size_t length) {
+  std::string out;
+  for (char c : text) {
+    if (c == ' ' || c == '.') continue;
+    if (c == '+' || c == ',' || c == ';' || c == '=' || c == '[' || c == ']') c = '_';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    out += c;
+    if (out.size() == length) break;
   }
-  closedir(dir);
-  return found;
+  return out;
 }
 
 }  // namespace
+
+std::string ShortNameOf(const std::string& hostFolder, const std::string& name) {
+  if (IsShortName(name)) return name;
+  auto stem = [](const std::string& n) {
+    size_t dot = n.rfind('.');
+    std::string base = dot == std::string::npos || dot == 0 ? n : n.substr(0, dot);
+    std::string ext = dot == std::string::npos || dot == 0 ? "" : n.substr(dot + 1);
+    return std::make_pair(ShortPart(base, 6), ShortPart(ext, 3));
+  };
+  auto [base, ext] = stem(name);
+  int number = 1;
+  for (const std::string& other : Entries(hostFolder)) {
+    if (other == name) break;
+    if (!IsShortName(other) && stem(other) == std::make_pair(base, ext)) ++number;
+  }
+  std::string shortName = base + "~" + std::to_string(number);
+  return ext.empty() ? shortName : shortName + "." + ext;
+}
 
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;

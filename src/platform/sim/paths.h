@@ -37,6 +37,11 @@ uint32_t CreateFolders(const std::string& path);
 // The Windows path of a host file that lies on one of the machine's drives; empty otherwise.
 std::string WindowsPathOfHostFile(const std::string& hostFile);
 
+// The 8.3 name of an entry of a host folder: the name itself when it already is one, else the
+// first six characters of its base, "~" and a number counting the entries that share them,
+// and the first three of its extension, in capitals.
+std::string ShortNameOf(const std::string& hostFolder, const std::string& name);
+
 // Case-insensitive match of a name against a pattern with * and ?, as FindFirstFileA matches.
 bool MatchesPattern(const std::string& name, const std::string& pattern);
 bool SameName(const std::string& a, const std::string& b);

@@ -49,3 +49,46 @@ void MemFree(void* block) { HeapFree(GetProcessHeap(), 0, block); }
 void MemCompact() { HeapCompact(GetProcessHeap(), 0); }
 
 }  // namespace plat
+
+namespace plat {
+
+uint32_t FileAttributes(const char* path) { return GetFileAttributesA(path); }
+bool SetAttributes(const char* path, uint32_t attributes) { return SetFileAttributesA(path, attributes) != FALSE; }
+
+static FILETIME ToFileTime(uint64_t value) {
+  FILETIME t;
+  t.dwLowDateTime = static_cast<DWORD>(value);
+  t.dwHighDateTime = static_cast<DWORD>(value >> 32);
+  return t;
+}
+
+static uint64_t FromFileTime(const FILETIME& t) {
+  return static_cast<uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime;
+}
+
+bool SetFileTimes(FileHandle file, const uint64_t* creation, const uint64_t* lastAccess, const uint64_t* lastWrite) {
+  FILETIME c, a, w;
+  if (creation) c = ToFileTime(*creation);
+  if (lastAccess) a = ToFileTime(*lastAccess);
+  if (lastWrite) w = ToFileTime(*lastWrite);
+  return SetFileTime(file, creation ? &c : nullptr, lastAccess ? &a : nullptr, lastWrite ? &w : nullptr) != FALSE;
+}
+
+bool GetFileTimes(FileHandle file, uint64_t* creation, uint64_t* lastAccess, uint64_t* lastWrite) {
+  FILETIME c, a, w;
+  if (!GetFileTime(file, &c, &a, &w)) return false;
+  if (creation) *creation = FromFileTime(c);
+  if (lastAccess) *lastAccess = FromFileTime(a);
+  if (lastWrite) *lastWrite = FromFileTime(w);
+  return true;
+}
+
+bool DeletePath(const char* path) { return DeleteFileA(path) != FALSE; }
+
+uint32_t WriteAccessTest(const char* path) {
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return kErrorFileNotFound;
+  return (attributes & FILE_ATTRIBUTE_READONLY) ? kErrorAccessDenied : 0;
+}
+
+}  // namespace plat

@@ -1,0 +1,51 @@
+// The system's folders, path names as Windows forms them, and the current folder.
+#pragma once
+#include "platform/types.h"
+
+namespace plat {
+
+// Shell folder ids (CSIDL values).
+constexpr int kCsidlPrograms = 2;
+constexpr int kCsidlPersonal = 5;
+constexpr int kCsidlStartup = 7;
+constexpr int kCsidlStartMenu = 11;
+constexpr int kCsidlDesktopDirectory = 16;
+constexpr int kCsidlFonts = 20;
+constexpr int kCsidlCommonStartMenu = 22;
+constexpr int kCsidlCommonPrograms = 23;
+constexpr int kCsidlCommonStartup = 24;
+constexpr int kCsidlCommonDesktopDirectory = 25;
+constexpr int kCsidlAppData = 26;
+constexpr int kCsidlLocalAppData = 28;
+constexpr int kCsidlCommonAppData = 35;
+constexpr int kCsidlProfile = 40;
+constexpr int kCsidlCommonDocuments = 46;
+
+// GetWindowsDirectoryA, GetSystemDirectoryA, GetTempPathA (with its trailing backslash): the
+// length copied, 0 on failure.
+uint32_t WindowsFolder(char* buffer, uint32_t capacity);
+uint32_t SystemFolder(char* buffer, uint32_t capacity);
+uint32_t TempFolder(char* buffer, uint32_t capacity);
+
+// The path of a shell folder (SHGetSpecialFolderLocation, then SHGetPathFromIDListA into a
+// buffer of 260 bytes, the item list freed through the shell's allocator). False when the
+// shell has no such folder.
+bool ShellFolder(int csidl, char* buffer);
+
+// GetFullPathNameA and GetShortPathNameA: the length of the result (the size needed when the
+// buffer is too small), 0 on failure.
+uint32_t FullPathName(const char* path, char* buffer, uint32_t capacity);
+uint32_t ShortPathName(const char* path, char* buffer, uint32_t capacity);
+
+// FindFirstFileA on path (wildcards allowed): the name of the first match as stored on disk
+// (cFileName, at most 260 bytes). False when nothing matches.
+bool FindFirstName(const char* path, char* name);
+
+// GetCurrentDirectoryA / SetCurrentDirectoryA.
+uint32_t CurrentFolder(char* buffer, uint32_t capacity);
+bool SetCurrentFolder(const char* path);
+
+// CreateDirectoryA: false with LastError() (kErrorAlreadyExists, kErrorPathNotFound, ...).
+bool CreateFolder(const char* path);
+
+}  // namespace plat

@@ -1,0 +1,156 @@
+// The system's folders, path names and the current folder on the simulated machine.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace plat {
+
+namespace {
+
+// Copies text into buffer as the Windows calls do: the length copied, or the size needed
+// (terminator included) when the buffer is too small.
+uint32_t Give(const std::string& text, char* buffer, uint32_t capacity) {
+  if (text.size() + 1 > capacity) return static_cast<uint32_t>(text.size() + 1);
+  memcpy(buffer, text.c_str(), text.size() + 1);
+  return static_cast<uint32_t>(text.size());
+}
+
+}  // namespace
+
+uint32_t WindowsFolder(char* buffer, uint32_t capacity) { return Give(sim::Current().folders.windows, buffer, capacity); }
+uint32_t SystemFolder(char* buffer, uint32_t capacity) { return Give(sim::Current().folders.system, buffer, capacity); }
+uint32_t TempFolder(char* buffer, uint32_t capacity) { return Give(sim::Current().folders.temp + "\\", buffer, capacity); }
+
+bool ShellFolder(int csidl, char* buffer) {
+  const auto& shell = sim::Current().folders.shell;
+  auto it = shell.find(csidl);
+  if (it == shell.end() || it->second.size() >= kMaxPath) return false;
+  strcpy(buffer, it->second.c_str());
+  return true;
+}
+
+uint32_t FullPathName(const char* path, char* buffer, uint32_t capacity) {
+  sim::WindowsPath w;
+  if (uint32_t e = sim::ParseWindowsPath(path, &w)) {
+    SetLastError(e);
+    return 0;
+  }
+  std::string full = w.Text();
+  size_t n = strlen(path);
+  if (n && (path[n - 1] == '\\' || path[n - 1] == '/') && !w.names.empty()) full += '\\';
+  return Give(full, buffer, capacity);
+}
+
+uint32_t ShortPathName(const char* path, char* buffer, uint32_t capacity) {
+  sim::WindowsPath w;
+  if (uint32_t e = sim::ParseWindowsPath(path, &w)) {
+    SetLastError(e);
+    return 0;
+  }
+  sim::HostPath resolved;
+  if (uint32_t e = sim::ResolvePath(path, &resolved)) {
+    SetLastError(e);
+    return 0;
+  }
+  if (!resolved.exists) {
+    SetLastError(kErrorFileNotFound);
+    return 0;
+  }
+  // Walk the names as stored, giving each its 8.3 name in its folder.
+  std::string host;
+  for (const sim::Drive& d : sim::Current().drives)
+    if (d.letter == w.drive) host = d.folder;
+  sim::WindowsPath stored;
+  sim::ParseWindowsPath(resolved.windows, &stored);
+  std::string out(1, w.drive);
+  out += ":";
+  if (stored.names.empty()) out += "\\";
+  for (const std::string& name : stored.names) {
+    out += "\\" + sim::ShortNameOf(host, name);
+    host += "/" + name;
+  }
+  return Give(out, buffer, capacity);
+}
+
+bool FindFirstName(const char* path, char* name) {
+  std::string text = path;
+  size_t cut = text.find_last_of("\\/");
+  if (cut == std::string::npos) cut = (text.size() >= 2 && text[1] == ':') ? 1 : std::string::npos;  // "C:name"
+  std::string folder = cut == std::string::npos ? std::string(".") : text.substr(0, cut + 1);
+  std::string pattern = cut == std::string::npos ? text : text.substr(cut + 1);
+  if (pattern.empty()) {
+    SetLastError(kErrorFileNotFound);
+    return false;
+  }
+  sim::HostPath dir;
+  if (uint32_t e = sim::ResolvePath(folder, &dir)) {
+    SetLastError(e);
+    return false;
+  }
+  if (!dir.exists || !dir.isDirectory) {
+    SetLastError(kErrorPathNotFound);
+    return false;
+  }
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.host, ec)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  // Folders other than a drive root list "." and ".." first.
+  if (dir.windows.size() > 3) names.insert(names.begin(), {".", ".."});
+  for (const std::string& n : names) {
+    if (sim::MatchesPattern(n, pattern) || sim::SameName(sim::ShortNameOf(dir.host, n), pattern)) {
+      strncpy(name, n.c_str(), kMaxPath - 1);
+      name[kMaxPath - 1] = 0;
+      return true;
+    }
+  }
+  SetLastError(kErrorFileNotFound);
+  return false;
+}
+
+uint32_t CurrentFolder(char* buffer, uint32_t capacity) { return Give(sim::Current().currentFolder, buffer, capacity); }
+
+bool SetCurrentFolder(const char* path) {
+  sim::HostPath p;
+  if (uint32_t e = sim::ResolvePath(path, &p)) {
+    SetLastError(e);
+    return false;
+  }
+  if (!p.exists || !p.isDirectory) {
+    SetLastError(p.exists ? kErrorInvalidName : kErrorFileNotFound);
+    return false;
+  }
+  sim::Current().currentFolder = p.windows;
+  return true;
+}
+
+bool CreateFolder(const char* path) {
+  sim::HostPath p;
+  if (uint32_t e = sim::ResolvePath(path, &p)) {
+    SetLastError(e);
+    return false;
+  }
+  if (p.exists) {
+    SetLastError(kErrorAlreadyExists);
+    return false;
+  }
+  if (mkdir(p.host.c_str(), 0755) != 0) {
+    SetLastError(kErrorAccessDenied);
+    return false;
+  }
+  return true;
+}
+
+void GetLocalTimeNow(LocalTime* time) { *time = sim::Current().localTime; }
+
+}  // namespace plat

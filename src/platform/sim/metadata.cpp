@@ -1,0 +1,108 @@
+#include "platform/sim/metadata.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "platform/files.h"
+#include "platform/sim/machine.h"
+
+namespace fs = std::filesystem;
+
+namespace sim {
+
+namespace {
+
+struct Entry {
+  bool hasAttributes = false;
+  uint32_t attributes = 0;
+  bool hasCreation = false;
+  uint64_t creation = 0;
+};
+
+struct Store {
+  std::string machineFolder;
+  std::map<std::string, Entry> entries;  // by path relative to the machine folder
+};
+
+Store& Loaded() {
+  static Store store;
+  const std::string& folder = Current().folder;
+  if (store.machineFolder != folder || folder.empty()) {
+    store = Store{folder, {}};
+    std::ifstream in(fs::path(folder) / "file-attributes.json");
+    nlohmann::json j;
+    if (!folder.empty() && in && (in >> j) && j.is_object()) {
+      for (auto& [key, value] : j.items()) {
+        Entry e;
+        if (value.contains("attributes")) e.hasAttributes = true, e.attributes = value["attributes"];
+        if (value.contains("created")) e.hasCreation = true, e.creation = value["created"];
+        store.entries[key] = e;
+      }
+    }
+  }
+  return store;
+}
+
+std::string KeyOf(const std::string& hostPath) {
+  const std::string& folder = Current().folder;
+  std::string rel = folder.empty() ? hostPath : fs::path(hostPath).lexically_relative(folder).string();
+  return rel.empty() ? hostPath : rel;
+}
+
+void Save(Store& store) {
+  if (store.machineFolder.empty()) return;
+  nlohmann::json j = nlohmann::json::object();
+  for (const auto& [key, e] : store.entries) {
+    nlohmann::json v = nlohmann::json::object();
+    if (e.hasAttributes) v["attributes"] = e.attributes;
+    if (e.hasCreation) v["created"] = e.creation;
+    j[key] = v;
+  }
+  std::ofstream(fs::path(store.machineFolder) / "file-attributes.json") << j.dump(1) << "\n";
+}
+
+}  // namespace
+
+uint32_t StoredAttributes(const std::string& hostPath, bool isDirectory) {
+  Store& s = Loaded();
+  auto it = s.entries.find(KeyOf(hostPath));
+  uint32_t base = isDirectory ? plat::kAttributeDirectory : 0;
+  if (it == s.entries.end() || !it->second.hasAttributes) return isDirectory ? base : plat::kAttributeArchive;
+  uint32_t a = it->second.attributes | base;
+  return a == 0 ? plat::kAttributeNormal : a;
+}
+
+void StoreAttributes(const std::string& hostPath, uint32_t attributes) {
+  Store& s = Loaded();
+  Entry& e = s.entries[KeyOf(hostPath)];
+  e.hasAttributes = true;
+  e.attributes = attributes & ~(plat::kAttributeDirectory | plat::kAttributeNormal);
+  Save(s);
+}
+
+bool StoredCreationTime(const std::string& hostPath, uint64_t* fileTime) {
+  Store& s = Loaded();
+  auto it = s.entries.find(KeyOf(hostPath));
+  if (it == s.entries.end() || !it->second.hasCreation) return false;
+  *fileTime = it->second.creation;
+  return true;
+}
+
+void StoreCreationTime(const std::string& hostPath, uint64_t fileTime) {
+  Store& s = Loaded();
+  Entry& e = s.entries[KeyOf(hostPath)];
+  e.hasCreation = true;
+  e.creation = fileTime;
+  Save(s);
+}
+
+void ForgetFile(const std::string& hostPath) {
+  Store& s = Loaded();
+  if (s.entries.erase(KeyOf(hostPath))) Save(s);
+}
+
+void ResetMetadata() { Loaded() = Store{"\x01", {}}; }
+
+}  // namespace sim
