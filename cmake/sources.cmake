@@ -27,7 +27,9 @@ set(VIZODIZ_WIN32_PLATFORM_SOURCES
   src/platform/win32/clock.cpp
   src/platform/win32/files.cpp
   src/platform/win32/folders.cpp
+  src/platform/win32/profile.cpp
   src/platform/win32/system.cpp
+  src/platform/win32/version.cpp
   src/platform/win32/registry.cpp
   src/platform/win32/ui.cpp
 )
@@ -39,7 +41,11 @@ set(VIZODIZ_SIM_PLATFORM_SOURCES
   src/platform/sim/folders.cpp
   src/platform/sim/folders_api.cpp
   src/platform/sim/metadata.cpp
+  src/platform/sim/ini_text.cpp
+  src/platform/sim/pe_resources.cpp
+  src/platform/sim/profile.cpp
   src/platform/sim/system.cpp
+  src/platform/sim/version.cpp
   src/platform/sim/registry.cpp
   src/platform/sim/ui.cpp
 )
