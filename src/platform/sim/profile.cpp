@@ -19,6 +19,7 @@ std::string IniPath(const char* file) {
   if (name.find_first_of("\\/:") != std::string::npos) return name;
   char folder[kMaxPath];
   uint32_t n = WindowsFolder(folder, sizeof folder);
+  if (n == 0 || n >= sizeof folder) return name;
   return std::string(folder, n) + "\\" + name;
 }
 
