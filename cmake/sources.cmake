@@ -47,5 +47,7 @@ set(VIZODIZ_SIM_PLATFORM_SOURCES
   src/platform/sim/system.cpp
   src/platform/sim/version.cpp
   src/platform/sim/registry.cpp
+  src/platform/sim/registry_api.cpp
+  src/platform/sim/registry_tree.cpp
   src/platform/sim/ui.cpp
 )
