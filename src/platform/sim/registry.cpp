@@ -132,17 +132,16 @@ bool SaveRegistry() {
   if (folder.empty()) return true;  // a machine without a folder keeps its registry in memory
   fs::path file = fs::path(folder) / "registry.reg";
   fs::path temporary = fs::path(folder) / "registry.reg.new";
-  std::string text = FormatRegistryText(g_state.tree);
-  bool ok;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    ok = static_cast<bool>(out);
+  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    g_state.loaded = false;
+    return false;
   }
+  out << FormatRegistryText(g_state.tree);
+  out.close();
   std::error_code ec;
-  if (ok) fs::rename(temporary, file, ec);
-  if (!ok || ec) {
+  if (out) fs::rename(temporary, file, ec);
+  if (!out || ec) {
     fs::remove(temporary, ec);
     g_state.loaded = false;
     return false;
