@@ -32,3 +32,10 @@ foreach(t planted_uxtheme planted_riched20)
 endforeach()
 add_executable(naive_loader WIN32 tests/wine/naive_loader.c)
 target_link_options(naive_loader PRIVATE -static-libgcc -s)
+
+# The registry probe: the platform layer's registry calls over the real registry, run under
+# Wine and compared with the same calls on a simulated machine (tests/wine/registry_compare.sh).
+add_executable(registry_probe tests/wine/registry_probe.cpp)
+target_compile_options(registry_probe PRIVATE ${stub_compile_options})
+target_link_libraries(registry_probe PRIVATE vizodiz_stub_core)
+target_link_options(registry_probe PRIVATE -static -static-libgcc -static-libstdc++ -s -Wl,--gc-sections)

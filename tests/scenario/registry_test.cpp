@@ -206,6 +206,8 @@ struct ViewCase {
   bool redirected;
 };
 
+void PrintTo(const ViewCase& c, std::ostream* os) { *os << "Windows " << c.preset << ", " << c.bits << "-bit"; }
+
 class RegistryViews : public testing::TestWithParam<ViewCase> {};
 
 TEST_P(RegistryViews, SoftwareOfTheLocalMachineIsRedirectedOnlyFor64BitNt) {
