@@ -9,12 +9,16 @@ set(VIZODIZ_CORE_SOURCES
   src/startup/os_class.cpp
   src/startup/relaunch.cpp
   src/startup/run_state.cpp
+  src/install/destinations.cpp
   src/install/file_list.cpp
+  src/install/install_status.cpp
+  src/install/path_variables.cpp
   src/package/data_stream.cpp
   src/package/decompress.cpp
   src/package/loader.cpp
   src/package/settings.cpp
   src/startup/languages.cpp
+  src/system/root_keys.cpp
   src/wizard/message_box.cpp
   src/wizard/message_pump.cpp
 )

@@ -6,6 +6,7 @@
 #include "common/file_helpers.h"
 #include "common/format.h"
 #include "common/paths.h"
+#include "install/install_status.h"
 #include "package/decompress.h"
 #include "package/package_state.h"
 #include "package/settings.h"
@@ -24,11 +25,6 @@ constexpr int32_t kPumpInterval = 4096;
 // Detail-code stages: where the decompression failed.
 constexpr uint8_t kFileZlibInit = 0x10, kFileZlibInflate = 0x11, kFileBzip2Init = 0x20, kFileBzip2Run = 0x21;
 constexpr uint8_t kMemoryStageOffset = 0x20;  // into memory: 0x30, 0x31, 0x40, 0x41
-
-void SetStatus(int32_t status, const char* subject) {
-  g_run.installStatus = status;
-  CopyText(g_text.statusSubject, subject ? subject : "", sizeof g_text.statusSubject);
-}
 
 // Replaces the package path's extension (from its last '.', unless a '\' follows it) by .Dnn.
 bool NameVolume(char* path, uint32_t number) {
@@ -66,7 +62,7 @@ bool PromptForVolume() {
     if (ShowMessage(prompt, plat::kMbOkCancel | plat::kMbIconInformation) != plat::kIdOk) {
       if (AskAndNotify(13, 0)) {
         g_run.pageResult = kPageResultCancel;
-        SetStatus(kStatusCancelled, nullptr);
+        SetInstallStatus(kStatusCancelled, nullptr);
         CloseDataStream();
         g_run.cancelled = true;
         return false;
@@ -100,12 +96,12 @@ bool OpenDataStream() {
   CopyText(g_text.packagePath, g_text.setupProgramPath, sizeof g_text.packagePath);
   g_stream.volume = OpenExisting(g_text.packagePath, kOpenRead);
   if (g_stream.volume == plat::InvalidFile()) {
-    SetStatus(kStatusCannotOpen, g_text.packagePath);
+    SetInstallStatus(kStatusCannotOpen, g_text.packagePath);
     return false;
   }
   if (SetPosition(g_stream.volume, g_package.dataStart + 4) == plat::kInvalidPosition) {
     CloseDataStream();
-    SetStatus(kStatusCannotOpen, g_text.packagePath);
+    SetInstallStatus(kStatusCannotOpen, g_text.packagePath);
     return false;
   }
   return true;
@@ -133,19 +129,19 @@ int32_t SeekData(uint32_t offset) {
     g_stream.remaining = 0;
     if (NextVolume() == plat::InvalidFile()) {
       if (g_options.temporaryCopy) return kStatusCancelled;
-      SetStatus(kStatusUnreadable, g_text.packagePath);
+      SetInstallStatus(kStatusUnreadable, g_text.packagePath);
       return kStatusUnreadable;
     }
   }
   // Files are installed in stream order: data in a volume already left cannot be reached.
   if (offset < g_stream.earlierBytes || g_stream.volume == plat::InvalidFile()) {
-    SetStatus(kStatusUnreadable, g_text.packagePath);
+    SetInstallStatus(kStatusUnreadable, g_text.packagePath);
     return kStatusUnreadable;
   }
   uint64_t p = offset - g_stream.earlierBytes;
   if (g_stream.volumeNumber == 0) p += g_package.dataStart;
   if (SetPosition(g_stream.volume, static_cast<uint32_t>(p + 4)) == plat::kInvalidPosition) {
-    SetStatus(kStatusUnreadable, g_text.packagePath);
+    SetInstallStatus(kStatusUnreadable, g_text.packagePath);
     return kStatusUnreadable;
   }
   g_stream.remaining = g_stream.volumeDataSize - static_cast<uint32_t>(offset - g_stream.earlierBytes);
@@ -320,6 +316,6 @@ int32_t StatusFromUnpack(int result, const char* readSubject, const char* writeS
     case kUnpackWriteFailed: status = kStatusCannotWrite; break;
     default: status = kStatusInvalidData; break;
   }
-  SetStatus(status, status == kStatusCannotWrite ? writeSubject : readSubject);
+  SetInstallStatus(status, status == kStatusCannotWrite ? writeSubject : readSubject);
   return status;
 }

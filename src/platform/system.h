@@ -49,6 +49,10 @@ void InitCommonControlsOnce();
 }  // namespace plat
 
 namespace plat {
+// FormatMessageA from the system for a Windows error code (at most capacity - 1 characters,
+// line breaks at the end removed); a generic text for a code the system has none for.
+void SystemErrorText(uint32_t code, char* buffer, uint32_t capacity);
+
 // Restarts Windows (ExitWindowsEx with EWX_REBOOT); on the NT family the shutdown privilege
 // is enabled first, and without it Windows keeps running. False when nothing was started.
 bool RestartWindows(bool ntFamily);

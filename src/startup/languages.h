@@ -11,6 +11,10 @@ const LanguageBlock* ActiveLanguageBlock();
 // in the installation folder, from which the loader copies it into the language's folder.
 void ComputeLanguageFolder(const LanguageBlock* language);
 
+// Rewrites an existing path with the names as stored on disk (c:\progra~1\myapp becomes
+// c:\Program Files\MyApp, the drive as typed); a path with a missing part stays as it is.
+void NormalisePath(char* path);
+
 // The active language's file list: its entry count and first entry (0 and null without a list).
 struct ActiveFileList {
   uint32_t count;

@@ -43,17 +43,10 @@ struct RunState {
   bool runAtEnd;  // starts set; cleared by option N
   int32_t activeLanguage;
   int32_t pageResult;  // the page's outcome: 1 Next, 2 Cancel, 1045 Back
+  uint32_t savedSystemError;  // the Windows error behind install status 1000
 };
 
 constexpr int32_t kPageResultCancel = 2;
-
-// Install statuses named outside the installation itself.
-constexpr int32_t kStatusOutOfMemory = 12;
-constexpr int32_t kStatusCancelled = 15;
-constexpr int32_t kStatusCannotOpen = 16;
-constexpr int32_t kStatusUnreadable = 18;
-constexpr int32_t kStatusCannotWrite = 19;
-constexpr int32_t kStatusInvalidData = 31;
 
 // The global text buffers, zero-filled at start.
 struct TextBuffers {

@@ -3,6 +3,7 @@
 
 #include "common/checksum.h"
 #include "common/file_helpers.h"
+#include "install/install_status.h"
 #include "package/data_stream.h"
 #include "package/loader.h"
 #include "package/package_bytes.h"

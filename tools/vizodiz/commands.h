@@ -8,6 +8,3 @@ int InfoCommand(const std::vector<std::string>& args);
 int ExtractCommand(const std::vector<std::string>& args);
 int RunCommand(const std::vector<std::string>& args);
 int MachineCommand(const std::vector<std::string>& args);
-
-// Where a program file is put on a machine when it does not lie on one of its drives.
-std::string DefaultProgramFolder();

@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "inspect_package.h"
+#include "machine_view.h"
 #include "package/loader.h"
 #include "package_session.h"
 #include "startup/run_state.h"
@@ -17,8 +18,13 @@ namespace fs = std::filesystem;
 using namespace inspect;
 
 int InfoCommand(const std::vector<std::string>& args) {
-  if (args.size() != 1) throw std::runtime_error("usage: vizodiz info setup.exe");
-  const std::string& file = args[0];
+  std::string file, machine;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--machine" && i + 1 < args.size()) machine = args[++i];
+    else if (file.empty()) file = args[i];
+    else throw std::runtime_error("usage: vizodiz info setup.exe [--machine DIR]");
+  }
+  if (file.empty()) throw std::runtime_error("usage: vizodiz info setup.exe [--machine DIR]");
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {
     fprintf(stderr, "vizodiz info: no file %s\n", file.c_str());
@@ -49,6 +55,7 @@ int InfoCommand(const std::vector<std::string>& args) {
   Report out;
   InspectPackage(package, file, loader, out);
   fputs(out.text().c_str(), stdout);
+  if (!machine.empty()) printf("\n%s", DescribeOnMachine(file, machine).c_str());
   if (out.problems()) {
     fprintf(stderr, "vizodiz info: %s: %d damaged or missing part(s), marked DAMAGED above\n", file.c_str(),
             out.problems());

@@ -1,11 +1,14 @@
 #include "package_session.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 
 #include "package/data_stream.h"
 #include "package/loader.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/paths.h"
 #include "startup/run_state.h"
 
 namespace fs = std::filesystem;
@@ -33,4 +36,34 @@ bool LoadPackageFile(const std::string& file, const std::string& outputFolder, s
   for (const auto& e : sim::MemoryEvents())
     if (e["event"] == "message_box") *error += ": \"" + e["text"].get<std::string>() + "\"";
   return false;
+}
+
+static std::string DefaultProgramFolder() {
+  const sim::Machine& m = sim::Current();
+  if (m.platformId != plat::kPlatformNt) return "C:\\WINDOWS\\Desktop";
+  if (m.major < 5) return "C:\\WINNT\\Profiles\\" + m.user + "\\Desktop";
+  if (m.major == 5) return "C:\\Documents and Settings\\" + m.user + "\\Desktop";
+  return "C:\\Users\\" + m.user + "\\Downloads";
+}
+
+std::string PlaceProgramOnMachine(const std::string& file, std::string at) {
+  std::string onMachine = sim::WindowsPathOfHostFile(file);
+  if (!onMachine.empty() && at.empty()) return onMachine;
+  if (at.empty()) at = DefaultProgramFolder() + "\\" + fs::path(file).filename().string();
+  size_t cut = at.find_last_of('\\');
+  if (cut == std::string::npos || sim::CreateFolders(at.substr(0, cut)) != 0)
+    throw std::runtime_error("cannot place the program at " + at);
+  sim::HostPath target;
+  if (sim::ResolvePath(at, &target)) throw std::runtime_error("cannot place the program at " + at);
+  fs::copy_file(file, target.host, fs::copy_options::overwrite_existing);
+  return target.windows;
+}
+
+void OpenOrCreateMachine(const std::string& folder) {
+  std::string error;
+  if (!fs::exists(fs::path(folder) / "machine.json")) {
+    if (!sim::CreateMachine(folder, "10", &error)) throw std::runtime_error(error);
+    printf("created a Windows 10 machine in %s\n", folder.c_str());
+  }
+  if (!sim::OpenMachine(folder, &error)) throw std::runtime_error(error);
 }

@@ -5,3 +5,11 @@
 
 // Loads the package; on failure *error says why. outputFolder, when not empty, becomes drive O:.
 bool LoadPackageFile(const std::string& file, const std::string& outputFolder, std::string* error);
+
+// Puts a program file on the current simulated machine, unless it already lies on one of its
+// drives, and returns its Windows path. at: where to put it; empty: the user's downloads
+// folder (the desktop on older Windows).
+std::string PlaceProgramOnMachine(const std::string& file, std::string at);
+
+// Opens the machine folder (a missing one becomes a fresh Windows 10 machine, said on stdout).
+void OpenOrCreateMachine(const std::string& folder);

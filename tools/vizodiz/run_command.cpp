@@ -3,35 +3,13 @@
 #include <fstream>
 
 #include "commands.h"
+#include "package_session.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/paths.h"
 #include "platform/types.h"
 #include "startup/win_main.h"
 
 namespace fs = std::filesystem;
-
-std::string DefaultProgramFolder() {
-  const sim::Machine& m = sim::Current();
-  if (m.platformId != plat::kPlatformNt) return "C:\\WINDOWS\\Desktop";
-  if (m.major < 5) return "C:\\WINNT\\Profiles\\" + m.user + "\\Desktop";
-  if (m.major == 5) return "C:\\Documents and Settings\\" + m.user + "\\Desktop";
-  return "C:\\Users\\" + m.user + "\\Downloads";
-}
-
-// Puts the program file on the machine (unless it already is on one of its drives) and
-// returns its Windows path.
-static std::string PlaceProgram(const std::string& file, std::string at) {
-  std::string onMachine = sim::WindowsPathOfHostFile(file);
-  if (!onMachine.empty() && at.empty()) return onMachine;
-  if (at.empty()) at = DefaultProgramFolder() + "\\" + fs::path(file).filename().string();
-  size_t cut = at.find_last_of('\\');
-  if (cut == std::string::npos || sim::CreateFolders(at.substr(0, cut)) != 0)
-    throw std::runtime_error("cannot place the program at " + at);
-  sim::HostPath target;
-  if (sim::ResolvePath(at, &target)) throw std::runtime_error("cannot place the program at " + at);
-  fs::copy_file(file, target.host, fs::copy_options::overwrite_existing);
-  return target.windows;
-}
 
 static std::string JoinArguments(const std::vector<std::string>& args, size_t from) {
   std::string line;
@@ -61,14 +39,10 @@ int RunCommand(const std::vector<std::string>& args) {
   if (!fs::is_regular_file(file)) throw std::runtime_error("no file " + file);
 
   std::string error;
-  if (!fs::exists(fs::path(machine) / "machine.json")) {
-    if (!sim::CreateMachine(machine, "10", &error)) throw std::runtime_error(error);
-    printf("created a Windows 10 machine in %s\n", machine.c_str());
-  }
-  if (!sim::OpenMachine(machine, &error)) throw std::runtime_error(error);
+  OpenOrCreateMachine(machine);
   if (!user.empty() && !sim::LoadUserScript(user, &error)) throw std::runtime_error(error);
   sim::Machine& m = sim::Current();
-  m.programPath = PlaceProgram(file, at);
+  m.programPath = PlaceProgramOnMachine(file, at);
   std::string commandLine = JoinArguments(args, i);
   size_t eventsBefore = sim::ReadEvents().size();
 

@@ -129,6 +129,25 @@ bool OleStart() { return true; }
 void OleStop() {}
 void InitCommonControlsOnce() {}
 
+void SystemErrorText(uint32_t code, char* buffer, uint32_t capacity) {
+  static const std::pair<uint32_t, const char*> kTexts[] = {
+      {kErrorFileNotFound, "The system cannot find the file specified."},
+      {kErrorPathNotFound, "The system cannot find the path specified."},
+      {kErrorAccessDenied, "Access is denied."},
+      {kErrorNotEnoughMemory, "Not enough storage is available to process this command."},
+      {kErrorSharingViolation, "The process cannot access the file because it is being used by another process."},
+      {kErrorDiskFull, "There is not enough space on the disk."},
+      {kErrorInvalidName, "The filename, directory name, or volume label syntax is incorrect."},
+      {kErrorAlreadyExists, "Cannot create a file when that file already exists."},
+  };
+  if (capacity == 0) return;
+  std::string text = "Unknown error";
+  for (const auto& [c, t] : kTexts)
+    if (c == code) text = t;
+  strncpy(buffer, text.c_str(), capacity - 1);
+  buffer[capacity - 1] = 0;
+}
+
 bool RestartWindows(bool ntFamily) {
   sim::RecordEvent("restart", {{"nt_family", ntFamily}});
   return true;

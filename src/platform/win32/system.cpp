@@ -102,6 +102,17 @@ void InitCommonControlsOnce() {
   if (init) init();
 }
 
+void SystemErrorText(uint32_t code, char* buffer, uint32_t capacity) {
+  if (capacity == 0) return;
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buffer,
+                           capacity, nullptr);
+  if (n == 0) {
+    lstrcpynA(buffer, "Unknown error", static_cast<int>(capacity));
+    return;
+  }
+  while (n > 0 && (buffer[n - 1] == '\r' || buffer[n - 1] == '\n' || buffer[n - 1] == ' ')) buffer[--n] = 0;
+}
+
 bool RestartWindows(bool ntFamily) {
   if (ntFamily) {
     HANDLE token;

@@ -1,0 +1,36 @@
+// Where a file entry is installed, whether that file is in use, and the file checksum.
+#pragma once
+#include <stdint.h>
+
+#include "install/file_list.h"
+#include "platform/types.h"
+
+// Destination kinds.
+enum DestinationKind : uint32_t {
+  kDestInstallFolder = 0,
+  kDestWindows = 1,
+  kDestSharedSystem = 2,
+  kDestFonts = 3,
+  kDestInstallFolderFlat = 4,
+  kDestDesktop = 5,
+  kDestCommonDesktop = 6,
+  kDestTemp = 7,
+  kDestNamedFolder = 8,
+  kDestMyDocuments = 9,
+  kDestAppData = 10,
+};
+
+// Writes the entry's destination path into the shared path buffer. Returns the locked flag:
+// true when the file there is in use (shared system files and fonts only).
+bool GetDestinationPath(const FileEntry& entry);
+
+// Writes into the shared path buffer the destination of the active language's entry whose
+// relative path is name (without regard to case, first match), else name with its path
+// variables expanded.
+void ResolveFileByName(const char* name);
+
+// True when the file exists and cannot be opened for reading and writing.
+bool IsFileLocked(const char* path);
+
+// The rotate-and-add checksum of a whole open file, read in blocks of 16 KB.
+uint32_t FileChecksum(plat::FileHandle file);
