@@ -223,8 +223,9 @@ TEST_P(RegistryViews, SoftwareOfTheLocalMachineIsRedirectedOnlyFor64BitNt) {
   plat::RegistryCloseKey(key);
   EXPECT_EQ(sim::RegistryKeyExists(wow), redirected);
   EXPECT_EQ(sim::RegistryKeyExists(real), !redirected);
-  EXPECT_EQ(sim::RegistryKeyName(kHklm, "Software\\Vizodiz\\Probe", false), redirected ? std::string(
-      "HKEY_LOCAL_MACHINE\\Software\\WOW6432Node\\Vizodiz\\Probe") : "HKEY_LOCAL_MACHINE\\Software\\Vizodiz\\Probe");
+  EXPECT_EQ(sim::RegistryKeyName(kHklm, "Software\\Vizodiz\\Probe", false),
+            redirected ? "HKEY_LOCAL_MACHINE\\Software\\WOW6432Node\\Vizodiz\\Probe"
+                       : "HKEY_LOCAL_MACHINE\\Software\\Vizodiz\\Probe");
 
   key = Create(kHklm, "Software\\Vizodiz\\Probe", plat::kKeyAllAccess | plat::kKeyWow64_64Key);
   ASSERT_EQ(Set(key, "View", plat::kRegSz, Sz("64")), 0u);
