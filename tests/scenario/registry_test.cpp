@@ -594,6 +594,8 @@ TEST(Registry, AChangeThatCannotBeSavedFails) {
   RegistryKey sub;
   EXPECT_EQ(plat::RegistryCreateKey(key, "Sub", plat::kKeyAllAccess, &sub, nullptr), kRegistryIoFailed);
   EXPECT_FALSE(sim::RegistryKeyExists("HKEY_CURRENT_USER\\Software\\Saved\\Sub"));
+  EXPECT_EQ(plat::RegistryDeleteKey(key, "", 0), kRegistryIoFailed);
+  EXPECT_EQ(Query(key, "v"), "error 2") << "the key and its handle are still there";
   fs::remove(m.folder() + "/registry.reg.new");
   EXPECT_EQ(Set(key, "v", plat::kRegSz, Sz("kept")), 0u);
   plat::RegistryCloseKey(key);

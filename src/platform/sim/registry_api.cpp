@@ -232,9 +232,10 @@ uint32_t RegistryDeleteKey(RegistryKey parent, const char* subkey, uint32_t view
   if (sim::RegistryNtFamily() && !node->subkeys.empty()) return kErrorAccessDenied;
   if (sim::RegistryFaultWithin(path)) return kErrorAccessDenied;
   tree.Find(std::vector<std::string>(path.begin(), path.end() - 1))->RemoveSubkey(path.back());
+  if ((r = Saved())) return r;
   for (auto& [h, open] : g_keys)
     if (Below(open.path, path)) open.deleted = true;
-  return Saved();
+  return 0;
 }
 
 uint32_t RegistryEnumKey(RegistryKey key, uint32_t index, char* name, uint32_t capacity) {
