@@ -15,6 +15,7 @@ namespace sim {
 namespace {
 
 std::unique_ptr<Machine> g_machine;
+uint64_t g_lastMachineId = 0;
 
 struct Preset {
   const char* name;
@@ -204,6 +205,7 @@ bool OpenMachine(const std::string& folder, std::string* error) {
     *error = std::string("machine.json: ") + e.what();
     return false;
   }
+  m->id = ++g_lastMachineId;
   g_machine = std::move(m);
   return true;
 }
@@ -227,6 +229,7 @@ void OpenHostFoldersMachine(const std::vector<std::pair<char, std::string>>& dri
   m->currentFolder = std::string(1, m->drives.empty() ? 'C' : m->drives[0].letter) + ":\\";
   m->folders = DefaultFolders(m->platformId, m->major, m->minor, m->user);
   m->localTime = ParseLocalTime("2025-06-02T10:30:00");
+  m->id = ++g_lastMachineId;
   g_machine = std::move(m);
 }
 

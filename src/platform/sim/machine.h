@@ -29,6 +29,7 @@ struct RunningWindow {
 };
 
 struct Machine {
+  uint64_t id = 0;  // a different number for every machine opened in this process
   std::string folder;
   uint32_t platformId;
   uint32_t major;

@@ -22,6 +22,7 @@ struct Entry {
 };
 
 struct Store {
+  uint64_t machineId = 0;
   std::string machineFolder;
   std::map<std::string, Entry> entries;  // by path relative to the machine folder
 };
@@ -29,8 +30,8 @@ struct Store {
 Store& Loaded() {
   static Store store;
   const std::string& folder = Current().folder;
-  if (store.machineFolder != folder || folder.empty()) {
-    store = Store{folder, {}};
+  if (store.machineId != Current().id) {
+    store = Store{Current().id, folder, {}};
     std::ifstream in(fs::path(folder) / "file-attributes.json");
     nlohmann::json j;
     if (!folder.empty() && in && (in >> j) && j.is_object()) {
@@ -103,6 +104,6 @@ void ForgetFile(const std::string& hostPath) {
   if (s.entries.erase(KeyOf(hostPath))) Save(s);
 }
 
-void ResetMetadata() { Loaded() = Store{"\x01", {}}; }
+void ResetMetadata() { Loaded() = Store{}; }
 
 }  // namespace sim

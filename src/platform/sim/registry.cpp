@@ -38,7 +38,7 @@ FileStamp StampOf(const fs::path& path) {
 
 struct LoadedState {
   bool loaded = false;
-  const Machine* machine = nullptr;
+  uint64_t machineId = 0;
   std::string folder;
   FileStamp registryStamp;
   FileStamp machineStamp;
@@ -83,7 +83,7 @@ void Load() {
   const Machine& m = Current();
   uint64_t generation = g_state.generation;
   g_state = LoadedState();
-  g_state.machine = &m;
+  g_state.machineId = m.id;
   g_state.folder = m.folder;
   g_state.generation = generation;
   std::string text = DefaultRegistryText(m.platformId, m.major, m.bits);
@@ -107,11 +107,11 @@ void Load() {
 
 RegistryTree& LoadedRegistry() {
   const Machine& m = Current();
-  bool sameMachine = g_state.machine == &m && g_state.folder == m.folder;
+  bool sameMachine = g_state.machineId == m.id;
   if (!sameMachine) {
     g_state.loaded = false;
     ++g_state.generation;
-    g_state.machine = &m;
+    g_state.machineId = m.id;
     g_state.folder = m.folder;
   }
   bool stale = !g_state.loaded;
