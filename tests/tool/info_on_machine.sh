@@ -5,7 +5,8 @@ tool=$1
 docs=$2
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-"$tool" build "$docs/examples/minimal.json" -o "$dir/setup.exe" >/dev/null || exit 1
+head -c 1012 /dev/zero | tr '\0' 'M' > "$dir/stub.bin"  # any image serves: the run stops after loading
+"$tool" build "$docs/examples/minimal.json" -o "$dir/setup.exe" --stub "$dir/stub.bin" >/dev/null || exit 1
 "$tool" machine new "$dir/xp" --windows xp >/dev/null || exit 1
 out=$("$tool" info "$dir/setup.exe" --machine "$dir/xp")
 echo "$out" | tail -4
