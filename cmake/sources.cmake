@@ -19,6 +19,8 @@ set(VIZODIZ_CORE_SOURCES
   src/package/settings.cpp
   src/startup/languages.cpp
   src/system/root_keys.cpp
+  src/wizard/link_table.cpp
+  src/wizard/markup.cpp
   src/wizard/message_box.cpp
   src/wizard/message_pump.cpp
 )
