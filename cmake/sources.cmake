@@ -13,6 +13,7 @@ set(VIZODIZ_CORE_SOURCES
   src/install/file_list.cpp
   src/install/install_status.cpp
   src/install/path_variables.cpp
+  src/install/prechecks.cpp
   src/package/data_stream.cpp
   src/package/decompress.cpp
   src/package/loader.cpp

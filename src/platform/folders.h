@@ -37,13 +37,26 @@ bool ShellFolder(int csidl, char* buffer);
 uint32_t FullPathName(const char* path, char* buffer, uint32_t capacity);
 uint32_t ShortPathName(const char* path, char* buffer, uint32_t capacity);
 
-// FindFirstFileA on path (wildcards allowed): the name of the first match as stored on disk
-// (cFileName, at most 260 bytes). False when nothing matches.
+// FindFirstFileA on path (wildcards allowed): the first match, its name as stored on disk
+// (cFileName), attributes and size. False when nothing matches.
+struct FoundFile {
+  char name[kMaxPath];
+  uint32_t attributes;
+  uint64_t size;
+};
+bool FindFirst(const char* path, FoundFile* found);
+// The same, for the name alone (at most 260 bytes).
 bool FindFirstName(const char* path, char* name);
 
 // GetCurrentDirectoryA / SetCurrentDirectoryA.
 uint32_t CurrentFolder(char* buffer, uint32_t capacity);
 bool SetCurrentFolder(const char* path);
+
+// GetDiskFreeSpaceExA, looked up at run time: false where the system lacks it or the call
+// fails. *freeToCaller: the bytes free for this user.
+bool DiskFreeSpaceEx(const char* path, uint64_t* freeToCaller);
+// GetDiskFreeSpaceA on a root.
+bool DiskFreeSpace(const char* root, uint32_t* sectorsPerCluster, uint32_t* bytesPerSector, uint32_t* freeClusters);
 
 // CreateDirectoryA: false with LastError() (kErrorAlreadyExists, kErrorPathNotFound, ...).
 bool CreateFolder(const char* path);

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/metadata.h"
 #include "platform/sim/paths.h"
 
 namespace fs = std::filesystem;
@@ -83,6 +84,13 @@ uint32_t ShortPathName(const char* path, char* buffer, uint32_t capacity) {
 }
 
 bool FindFirstName(const char* path, char* name) {
+  FoundFile found;
+  if (!FindFirst(path, &found)) return false;
+  strcpy(name, found.name);
+  return true;
+}
+
+bool FindFirst(const char* path, FoundFile* found) {
   std::string text = path;
   size_t cut = text.find_last_of("\\/");
   if (cut == std::string::npos) cut = (text.size() >= 2 && text[1] == ':') ? 1 : std::string::npos;  // "C:name"
@@ -108,9 +116,14 @@ bool FindFirstName(const char* path, char* name) {
   // Folders other than a drive root list "." and ".." first.
   if (dir.windows.size() > 3) names.insert(names.begin(), {".", ".."});
   for (const std::string& n : names) {
-    if (sim::MatchesPattern(n, pattern) || sim::SameName(sim::ShortNameOf(dir.host, n), pattern)) {
-      strncpy(name, n.c_str(), kMaxPath - 1);
-      name[kMaxPath - 1] = 0;
+    if (sim::MatchesPattern(n, pattern) || (n != "." && n != ".." && sim::SameName(sim::ShortNameOf(dir.host, n), pattern))) {
+      strncpy(found->name, n.c_str(), kMaxPath - 1);
+      found->name[kMaxPath - 1] = 0;
+      std::string host = (n == "." || n == "..") ? dir.host : dir.host + "/" + n;
+      std::error_code ec;
+      bool isDirectory = fs::is_directory(host, ec);
+      found->attributes = sim::StoredAttributes(host, isDirectory);
+      found->size = isDirectory ? 0 : fs::file_size(host, ec);
       return true;
     }
   }
@@ -131,6 +144,57 @@ bool SetCurrentFolder(const char* path) {
     return false;
   }
   sim::Current().currentFolder = p.windows;
+  return true;
+}
+
+namespace {
+
+const sim::Drive* DriveOf(const char* path) {
+  sim::WindowsPath w;
+  if (sim::ParseWindowsPath(path, &w)) return nullptr;
+  for (const sim::Drive& d : sim::Current().drives)
+    if (d.letter == w.drive) return &d;
+  return nullptr;
+}
+
+// What the drive has free: as machine.json says, else its capacity less the files on it.
+uint64_t FreeBytes(const sim::Drive& d) {
+  if (d.freeBytes >= 0) return static_cast<uint64_t>(d.freeBytes);
+  uint64_t used = 0;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(d.folder, ec); it != fs::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_regular_file(ec)) used += it->file_size(ec);
+  return used >= d.capacity ? 0 : d.capacity - used;
+}
+
+constexpr uint32_t kBytesPerSector = 512, kSectorsPerCluster = 8;
+
+}  // namespace
+
+bool DiskFreeSpaceEx(const char* path, uint64_t* freeToCaller) {
+  for (const std::string& f : sim::Current().missingFunctions)
+    if (f == "GetDiskFreeSpaceExA") return false;
+  const sim::Drive* d = DriveOf(path);
+  if (!d) {
+    SetLastError(kErrorPathNotFound);
+    return false;
+  }
+  *freeToCaller = FreeBytes(*d);
+  return true;
+}
+
+bool DiskFreeSpace(const char* root, uint32_t* sectorsPerCluster, uint32_t* bytesPerSector, uint32_t* freeClusters) {
+  const sim::Drive* d = DriveOf(root);
+  if (!d) {
+    SetLastError(kErrorPathNotFound);
+    return false;
+  }
+  uint64_t clusters = FreeBytes(*d) / (kBytesPerSector * kSectorsPerCluster);
+  // The old call reports at most 2 GB on the 9x family, as the system does.
+  uint64_t cap = sim::Current().platformId == kPlatformNt ? 0xFFFFFFFFull : (2ull << 30) / (kBytesPerSector * kSectorsPerCluster) - 1;
+  *sectorsPerCluster = kSectorsPerCluster;
+  *bytesPerSector = kBytesPerSector;
+  *freeClusters = static_cast<uint32_t>(clusters > cap ? cap : clusters);
   return true;
 }
 

@@ -185,6 +185,7 @@ bool OpenMachine(const std::string& folder, std::string* error) {
       drive.folder = (f.is_absolute() ? f : fs::path(folder) / f).lexically_normal().string();
       while (drive.folder.size() > 1 && drive.folder.back() == '/') drive.folder.pop_back();
       drive.capacity = d.value("capacity", 64ull << 30);
+      drive.freeBytes = d.value("free", static_cast<int64_t>(-1));
       m->drives.push_back(drive);
     }
     for (const json& w : j.value("windows", json::array())) {
@@ -197,6 +198,7 @@ bool OpenMachine(const std::string& folder, std::string* error) {
       m->windows.push_back(window);
     }
     m->missingLibraries = j.value("missing_libraries", std::vector<std::string>());
+    m->missingFunctions = j.value("missing_functions", std::vector<std::string>());
     m->folders = DefaultFolders(m->platformId, m->major, m->minor, m->user);
     ApplyFolderOverrides(&m->folders, j.value("folders", json::object()));
     m->inUse = j.value("in_use", std::vector<std::string>());
@@ -224,7 +226,7 @@ void OpenHostFoldersMachine(const std::vector<std::pair<char, std::string>>& dri
   m->user = "User";
   for (const auto& [letter, folder] : drives) {
     m->drives.push_back(Drive{static_cast<char>(toupper(static_cast<unsigned char>(letter))), plat::kDriveFixed,
-                              folder, 64ull << 30});
+                              folder, 64ull << 30, -1});
   }
   m->currentFolder = std::string(1, m->drives.empty() ? 'C' : m->drives[0].letter) + ":\\";
   m->folders = DefaultFolders(m->platformId, m->major, m->minor, m->user);

@@ -17,6 +17,7 @@ struct Drive {
   uint32_t type;        // plat::kDrive*
   std::string folder;   // host folder holding the drive's files
   uint64_t capacity;    // bytes
+  int64_t freeBytes;    // what the drive reports free; -1: capacity less the files on it
 };
 
 // Another program's window that answers the installer's path-hash query.
@@ -45,6 +46,8 @@ struct Machine {
   std::vector<Drive> drives;
   std::vector<RunningWindow> windows;
   std::vector<std::string> missingLibraries;
+  // System functions the machine's Windows lacks, e.g. "GetDiskFreeSpaceExA" on the first 95.
+  std::vector<std::string> missingFunctions;
   Folders folders;
   // Files that other programs hold open: they cannot be written or deleted.
   std::vector<std::string> inUse;

@@ -29,17 +29,45 @@ uint32_t ShortPathName(const char* path, char* buffer, uint32_t capacity) {
   return GetShortPathNameA(path, buffer, capacity);
 }
 
-bool FindFirstName(const char* path, char* name) {
+bool FindFirst(const char* path, FoundFile* found) {
   WIN32_FIND_DATAA data;
   HANDLE h = FindFirstFileA(path, &data);
   if (h == INVALID_HANDLE_VALUE) return false;
   FindClose(h);
-  lstrcpynA(name, data.cFileName, MAX_PATH);
+  lstrcpynA(found->name, data.cFileName, MAX_PATH);
+  found->attributes = data.dwFileAttributes;
+  found->size = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+  return true;
+}
+
+bool FindFirstName(const char* path, char* name) {
+  FoundFile found;
+  if (!FindFirst(path, &found)) return false;
+  lstrcpynA(name, found.name, MAX_PATH);
   return true;
 }
 
 uint32_t CurrentFolder(char* buffer, uint32_t capacity) { return GetCurrentDirectoryA(capacity, buffer); }
 bool SetCurrentFolder(const char* path) { return SetCurrentDirectoryA(path) != FALSE; }
+bool DiskFreeSpaceEx(const char* path, uint64_t* freeToCaller) {
+  typedef BOOL(WINAPI * Fn)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  Fn fn = kernel ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(kernel, "GetDiskFreeSpaceExA"))) : nullptr;
+  ULARGE_INTEGER available, total, free;
+  if (!fn || !fn(path, &available, &total, &free)) return false;
+  *freeToCaller = available.QuadPart;
+  return true;
+}
+
+bool DiskFreeSpace(const char* root, uint32_t* sectorsPerCluster, uint32_t* bytesPerSector, uint32_t* freeClusters) {
+  DWORD spc, bps, fc, tc;
+  if (!GetDiskFreeSpaceA(root, &spc, &bps, &fc, &tc)) return false;
+  *sectorsPerCluster = spc;
+  *bytesPerSector = bps;
+  *freeClusters = fc;
+  return true;
+}
+
 bool CreateFolder(const char* path) { return CreateDirectoryA(path, nullptr) != FALSE; }
 
 }  // namespace plat
