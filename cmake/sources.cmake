@@ -24,6 +24,9 @@ set(VIZODIZ_CORE_SOURCES
   src/wizard/markup.cpp
   src/wizard/message_box.cpp
   src/wizard/message_pump.cpp
+  src/wizard/layout.cpp
+  src/wizard/background_math.cpp
+  src/wizard/shorten_path.cpp
 )
 
 # The entry point and run sequence. The stub compiles it into the executable itself, so the
