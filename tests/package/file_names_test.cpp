@@ -9,6 +9,7 @@
 #include "scenario/sim_machine.h"
 #include "startup/init_instance.h"
 #include "startup/run_state.h"
+#include "wizard/message_box.h"
 
 namespace {
 
@@ -92,6 +93,13 @@ TEST_F(FileNames, InstallStatusMessages) {
   SetInstallStatus(0, nullptr);
   FormatInstallStatus(text, sizeof text);
   EXPECT_STREQ(text, "");
+
+  // The message boxes' own formatting of a status text with its subject.
+  SetInstallStatus(0, "C:\\busy.dll");
+  FormatStatusText(text, sizeof text, 10);
+  EXPECT_STREQ(text, "The following file is in use:\n\nC:\\busy.dll\n\nPlease close it and retry.");
+  FormatStatusText(text, sizeof text, 12);
+  EXPECT_STREQ(text, "Out of memory!");
 }
 
 }  // namespace
