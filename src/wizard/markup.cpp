@@ -54,8 +54,10 @@ uint32_t LinkRecordSize(uint32_t target_length) { return 4 + (target_length & ~3
 int ParseMarkup(const char* markup, MarkupText* out) {
   memset(out, 0, sizeof *out);
   if (!markup) markup = "";
+  // Positions are signed 32-bit numbers in link records, and the span block (four times the
+  // text's size) must not overflow a 32-bit size.
   size_t full_length = strlen(markup);
-  if (full_length > 0x7FFFFFF0u) return kMarkupTooLong;
+  if (full_length > kMaxMarkupLength) return kMarkupTooLong;
   const uint32_t n = static_cast<uint32_t>(full_length);
 
   // The tag-free text is never longer than the marked-up one. A link record takes fewer bytes

@@ -59,8 +59,9 @@ struct MarkupText {
 enum MarkupResult {
   kMarkupOk = 0,
   kMarkupNoMemory = 1,  // a buffer could not be allocated; nothing is left allocated
-  kMarkupTooLong = 2,   // the text is too long for 32-bit positions
+  kMarkupTooLong = 2,   // the text is longer than kMaxMarkupLength
 };
+constexpr uint32_t kMaxMarkupLength = 0x0FFFFFFF;
 
 // Parses a NUL-terminated marked-up text (null counts as the empty text). On success out holds
 // the results; on failure out is empty.
