@@ -3,6 +3,8 @@
 #include <string.h>
 
 #include "common/bytes.h"
+#include "install/prechecks.h"
+#include "package/data_stream.h"
 #include "package/loader.h"
 #include "platform/registry.h"
 #include "platform/system.h"
@@ -47,7 +49,10 @@ static int RunLoadedPackage() { return kExitFailed; }
 
 extern "C" int VZ_WINAPI WinMain(plat::InstanceHandle instance, plat::InstanceHandle, char* commandLine,
                                  int showCommand) {
+  // Every run starts from a clean slate (the host tool and the tests run several in a row).
   ResetRunState();
+  ResetDataStream();
+  ResetPrechecks();
   if (!InitInstance(instance)) return 0;
   g_startup.screenWidth = plat::ScreenWidth();
   g_startup.screenHeight = plat::ScreenHeight();
