@@ -27,6 +27,7 @@ set(VIZODIZ_CORE_SOURCES
   src/wizard/layout.cpp
   src/wizard/background_math.cpp
   src/wizard/shorten_path.cpp
+  src/wizard/packed_bitmap.cpp
 )
 
 # The entry point and run sequence. The stub compiles it into the executable itself, so the

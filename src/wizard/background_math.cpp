@@ -1,23 +1,13 @@
 #include "wizard/background_math.h"
 
+#include "common/bytes.h"
+
 namespace {
 
 int32_t Saturate(int64_t v) {
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(v);
-}
-
-void PutU32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-void PutU16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
 }
 
 }  // namespace
@@ -65,12 +55,12 @@ const uint8_t kGradientDitherTable[8][8] = {
 
 void BuildDitherBitmap(const uint32_t colours[8], uint8_t bitmap[kDitherBitmapSize]) {
   for (uint32_t i = 0; i < kDitherBitmapHeaderSize; ++i) bitmap[i] = 0;
-  PutU32(bitmap + 0, kDitherBitmapHeaderSize);  // biSize
-  PutU32(bitmap + 4, 8);                        // biWidth
-  PutU32(bitmap + 8, 8);                        // biHeight: positive, rows bottom-up
-  PutU16(bitmap + 12, 1);                       // biPlanes
-  PutU16(bitmap + 14, 24);                      // biBitCount
-  PutU32(bitmap + 20, kDitherBitmapPixelSize);  // biSizeImage
+  WriteU32(bitmap + 0, kDitherBitmapHeaderSize);  // biSize
+  WriteU32(bitmap + 4, 8);                        // biWidth
+  WriteU32(bitmap + 8, 8);                        // biHeight: positive, rows bottom-up
+  WriteU16(bitmap + 12, 1);                       // biPlanes
+  WriteU16(bitmap + 14, 24);                      // biBitCount
+  WriteU32(bitmap + 20, kDitherBitmapPixelSize);  // biSizeImage
   uint8_t* pixels = bitmap + kDitherBitmapHeaderSize;
   // 8 pixels of 3 bytes make 24 bytes a row, already a multiple of 4: no row padding.
   for (int row = 0; row < 8; ++row) {

@@ -32,6 +32,9 @@ TEST(ShortenPath, Cases) {
       {5, "C:\\ab\\file.txt", "C:\\ab\\file.txt"},
       {5, "C:\\file.txt", "C:\\file.txt"},
       {5, "C:\\abc\\file.txt", "C:\\...\\file.txt"},
+      // A folder of three letters just before the file name is still taken in, so the
+      // "..." only stands in for it.
+      {22, "C:\\Program\\abc\\file.txt", "C:\\Program\\...\\file.txt"},
       // A file name longer than the maximum keeps only the drive in front of it.
       {10, "C:\\dir\\sub\\averyveryverylongname.txt", "C:\\...\\averyveryverylongname.txt"},
       {20, "\\\\server\\share\\folder\\sub\\file.txt", "\\\\server\\...\\file.txt"},
