@@ -94,6 +94,41 @@ Rect ControlRect(int32_t left, int32_t top, int32_t right, int32_t bottom, const
   return RectFromExtent(left, top, NonNegative(width), NonNegative(height));
 }
 
+const char* ControlClassName(uint16_t control_type, bool rich_edit_version_2) {
+  switch (control_type) {
+    case 1:
+      return "STATIC";
+    case 2:
+      return "EDIT";
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+      return "BUTTON";
+    case 12:
+      return "msctls_progress32";
+    case 15:
+      return rich_edit_version_2 ? "RichEdit20A" : "RICHEDIT";
+    default:
+      return nullptr;
+  }
+}
+
+uint32_t PageButtonMask(uint32_t mask, bool previewing, int32_t page_position) {
+  if (previewing) mask |= kButtonCancelAtOnce;
+  if (page_position == 0) mask &= ~kButtonBack;
+  return mask;
+}
+
+Rect MovedToTopOf(const Rect& control, const Rect& place) {
+  return RectFromExtent(control.left, place.top, static_cast<int64_t>(control.right) - control.left,
+                        static_cast<int64_t>(control.bottom) - control.top);
+}
+
+Rect StretchedDownTo(const Rect& control, const Rect& lowest) {
+  return Rect{control.left, control.top, control.right, lowest.bottom < control.top ? control.top : lowest.bottom};
+}
+
 Rect BannerPictureRect(uint32_t page_flags, const Rect& client, int32_t width, int32_t height) {
   int64_t w = NonNegative(width);
   int64_t h = NonNegative(height);

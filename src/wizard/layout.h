@@ -66,6 +66,26 @@ constexpr int32_t kControlFill = 0xFFFF;
 // edge gives no width or height.
 Rect ControlRect(int32_t left, int32_t top, int32_t right, int32_t bottom, const WizardSize& wizard);
 
+// The window class of a control record's type: 1 a label, 2 an edit box, 3 to 6 buttons
+// (push button, check box, radio button, group box), 12 a progress bar, 15 a rich text, in
+// the class of the rich-text library that was loaded. Null for every other type: such a
+// record creates nothing.
+const char* ControlClassName(uint16_t control_type, bool rich_edit_version_2);
+
+// The buttons a page enables, from the mask its set-up asks for: the first page of the order
+// has no Back (0x1), and while a single page is previewed Cancel ends it at once (0x100).
+constexpr uint32_t kButtonBack = 0x1;
+constexpr uint32_t kButtonNext = 0x2;
+constexpr uint32_t kButtonCancel = 0x4;
+constexpr uint32_t kButtonCancelAtOnce = 0x100;
+uint32_t PageButtonMask(uint32_t mask, bool previewing, int32_t page_position);
+
+// The finish page's check box taking the place of the hidden button above it: its top edge
+// moves to the button's, its left edge and size stay.
+Rect MovedToTopOf(const Rect& control, const Rect& place);
+// A text stretched down to the bottom edge of another control, its left, top and width kept.
+Rect StretchedDownTo(const Rect& control, const Rect& lowest);
+
 // Page flags of the banner and the side panel.
 constexpr uint32_t kPageSideLine = 0x10;
 constexpr uint32_t kPageSidePictureCentred = 0x20;

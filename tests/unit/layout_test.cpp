@@ -182,6 +182,55 @@ TEST(Layout, Controls) {
   EXPECT_EQ(ControlRect(8, 8, kControlFill, kControlFill, WizardSize{10, 20, 46}), (Rect{8, 8, 8, 8}));
 }
 
+TEST(Layout, ControlClasses) {
+  const struct {
+    uint16_t type;
+    const char* version_1;
+    const char* version_2;
+  } cases[] = {
+      {1, "STATIC", "STATIC"},   {2, "EDIT", "EDIT"},       {3, "BUTTON", "BUTTON"},
+      {6, "BUTTON", "BUTTON"},   {12, "msctls_progress32", "msctls_progress32"},
+      {15, "RICHEDIT", "RichEdit20A"},
+      {0, nullptr, nullptr},     {7, nullptr, nullptr},     {11, nullptr, nullptr},
+      {13, nullptr, nullptr},    {14, nullptr, nullptr},    {16, nullptr, nullptr},
+      {0xFFFF, nullptr, nullptr},
+  };
+  for (auto& c : cases) {
+    const char* names[2] = {ControlClassName(c.type, false), ControlClassName(c.type, true)};
+    const char* expected[2] = {c.version_1, c.version_2};
+    for (int v = 0; v < 2; ++v) {
+      if (!expected[v]) {
+        EXPECT_EQ(names[v], nullptr) << c.type;
+      } else {
+        ASSERT_NE(names[v], nullptr) << c.type;
+        EXPECT_STREQ(names[v], expected[v]) << c.type;
+      }
+    }
+  }
+}
+
+TEST(Layout, PageButtons) {
+  const struct {
+    uint32_t mask;
+    bool previewing;
+    int32_t position;
+    uint32_t expected;
+  } cases[] = {
+      {0x7, false, 1, 0x7},   {0x7, false, 0, 0x6},   {0x7, true, 3, 0x107},
+      {0x7, true, 0, 0x106},  {0x4, false, 0, 0x4},   {0x102, false, 2, 0x102},
+  };
+  for (auto& c : cases) EXPECT_EQ(PageButtonMask(c.mask, c.previewing, c.position), c.expected) << c.mask;
+}
+
+TEST(Layout, FinishPageControls) {
+  // The check box moves up to the button's place; the failure text grows down to 1002's bottom.
+  EXPECT_EQ(MovedToTopOf(Rect{20, 200, 300, 217}, Rect{40, 150, 140, 173}), (Rect{20, 150, 300, 167}));
+  EXPECT_EQ(MovedToTopOf(Rect{20, 100, 300, 117}, Rect{40, 150, 140, 173}), (Rect{20, 150, 300, 167}));
+  EXPECT_EQ(StretchedDownTo(Rect{10, 20, 300, 60}, Rect{10, 200, 300, 240}), (Rect{10, 20, 300, 240}));
+  // A lower control that ends above the text's top leaves it without height, not upside down.
+  EXPECT_EQ(StretchedDownTo(Rect{10, 20, 300, 60}, Rect{0, 0, 5, 10}), (Rect{10, 20, 300, 20}));
+}
+
 // --- Pictures and lines in the banner and the side panel ---
 
 TEST(Layout, BannerPicture) {
