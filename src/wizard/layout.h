@@ -102,8 +102,9 @@ constexpr uint32_t kFrameButtonBarLine = 0x1;
 // vertically and kept as far from its side edge as from the top (no such margin when the
 // picture is taller than the banner, which then overhangs top and bottom equally).
 Rect BannerPictureRect(uint32_t page_flags, const Rect& client, int32_t width, int32_t height);
-// The side-panel picture: at the top-left corner and cut to the panel, or with
-// kPageSidePictureCentred at its full size centred in the panel.
+// The side-panel picture: at the top-left corner, the rectangle cut to the panel (the picture
+// itself is drawn at full size from its corner and clipped; its sunken frame follows the
+// panel's edges), or with kPageSidePictureCentred at its full size centred in the panel.
 Rect SidePanelPictureRect(uint32_t page_flags, const Rect& client, int32_t width, int32_t height);
 
 // Etched lines, two pixels wide: the banner's bottom two rows, the side panel's rightmost
