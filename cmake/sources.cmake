@@ -61,4 +61,7 @@ set(VIZODIZ_SIM_PLATFORM_SOURCES
   src/platform/sim/registry_api.cpp
   src/platform/sim/registry_tree.cpp
   src/platform/sim/ui.cpp
+  src/platform/sim/window_manager.cpp
+  src/platform/sim/window_controls.cpp
+  src/platform/sim/window_user.cpp
 )

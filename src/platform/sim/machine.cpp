@@ -1,4 +1,5 @@
 #include "platform/sim/machine.h"
+#include "platform/sim/window_manager.h"
 
 #include "platform/sim/registry.h"
 
@@ -261,10 +262,7 @@ bool LoadUserScript(const std::string& path, std::string* error) {
   for (int number = 1; std::getline(in, line); ++number) {
     line = Trimmed(line.substr(0, line.find('#')));
     if (line.empty()) continue;
-    static const char* const kKnown[] = {"answer yes", "answer no", "answer ok", "answer cancel"};
-    bool known = false;
-    for (const char* k : kKnown) known = known || line == k;
-    if (!known) {
+    if (!IsUserAction(line)) {
       *error = path + ":" + std::to_string(number) + ": unknown action '" + line + "'";
       return false;
     }

@@ -82,8 +82,9 @@ std::vector<nlohmann::ordered_json>& MemoryEvents();
 Machine& Current();
 bool HasMachine();
 
-// The simulated user: one action per line ("answer yes", "answer no", "answer ok",
-// "answer cancel"; '#' starts a comment). False with a reason for a line it cannot read.
+// The simulated user: one action per line (docs/user-script.md: next, back, cancel, click ID,
+// check ID, type ID TEXT, key enter, key escape, answer yes|no|ok|cancel; '#' starts a
+// comment). False with a reason for a line it cannot read.
 bool LoadUserScript(const std::string& path, std::string* error);
 void SetUserActions(const std::vector<std::string>& actions);
 

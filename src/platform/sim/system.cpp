@@ -3,6 +3,7 @@
 
 #include "platform/sim/machine.h"
 #include "platform/sim/paths.h"
+#include "platform/sim/window_manager.h"
 #include "platform/system.h"
 
 namespace plat {
@@ -61,6 +62,7 @@ uint32_t DriveTypeOf(const char* rootPath) {
 }
 
 WindowHandle FindWindowOfClass(const char* className) {
+  if (WindowHandle own = sim::FindOwnWindowOfClass(className)) return own;
   auto& windows = sim::Current().windows;
   for (size_t i = 0; i < windows.size(); ++i)
     if (sim::SameName(windows[i].className, className)) return reinterpret_cast<WindowHandle>(i + 1);
@@ -68,6 +70,8 @@ WindowHandle FindWindowOfClass(const char* className) {
 }
 
 intptr_t SendMessageTo(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  if (sim::IsOwnWindow(window))
+    return sim::wm::Send(reinterpret_cast<uintptr_t>(window), message, wParam, lParam);
   bool popup;
   sim::RunningWindow* w = WindowOf(window, &popup);
   if (!w || popup) return 0;
@@ -77,6 +81,7 @@ intptr_t SendMessageTo(WindowHandle window, uint32_t message, uintptr_t wParam, 
 }
 
 WindowHandle LastActivePopupOf(WindowHandle window) {
+  if (sim::IsOwnWindow(window)) return window;
   bool popup;
   sim::RunningWindow* w = WindowOf(window, &popup);
   if (!w || popup || w->popupTitle.empty()) return window;
@@ -84,18 +89,27 @@ WindowHandle LastActivePopupOf(WindowHandle window) {
 }
 
 bool WindowIsIconic(WindowHandle window) {
+  if (sim::IsOwnWindow(window)) return (WindowLong(window, kGwlStyle) & kWsMinimize) != 0;
   bool popup;
   sim::RunningWindow* w = WindowOf(window, &popup);
   return w && !popup && w->iconic;
 }
 
 void BringToTop(WindowHandle window) {
+  if (sim::IsOwnWindow(window)) {
+    MakeForeground(window);
+    return;
+  }
   bool popup;
   sim::RunningWindow* w = WindowOf(window, &popup);
   if (w) sim::RecordEvent("window_to_front", {{"window", popup ? w->popupTitle : w->title}});
 }
 
 void ShowWindowAs(WindowHandle window, int showCommand) {
+  if (sim::IsOwnWindow(window)) {
+    sim::ShowOwnWindow(window, showCommand);
+    return;
+  }
   bool popup;
   sim::RunningWindow* w = WindowOf(window, &popup);
   if (!w) return;

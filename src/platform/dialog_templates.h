@@ -1,0 +1,58 @@
+// The installer's dialog templates, in dialog units, as one table both platform layers build
+// their dialogs from: 112 the frame in windowed mode, the button bar and every page area;
+// 113 the frame in background mode; 131 the restart question; 132 the banner and side panel.
+// The sizes of 112, 113 and 132 are replaced at run time.
+#pragma once
+#include <stdint.h>
+
+#include "platform/windows.h"
+
+namespace plat {
+
+struct DialogItemTemplate {
+  uint16_t id;
+  const char* className;  // "BUTTON", "EDIT", "STATIC"
+  const char* text;
+  uint32_t style;
+  int16_t x, y, cx, cy;
+};
+
+struct DialogTemplate {
+  uint16_t id;
+  uint32_t style;
+  uint32_t exStyle;
+  int16_t x, y, cx, cy;
+  const char* caption;
+  const char* fontName;
+  uint16_t pointSize;
+  const DialogItemTemplate* items;
+  uint16_t itemCount;
+};
+
+namespace dialog_detail {
+
+constexpr DialogItemTemplate kRestartItems[] = {
+    {1, kButtonClass, "", kWsChild | kWsVisible | kWsTabStop | kBsDefPushButton, 63, 50, 80, 14},
+    {2, kButtonClass, "", kWsChild | kWsVisible | kWsTabStop | kBsPushButton, 180, 50, 50, 14},
+    {1000, kStaticClass, "", kWsChild | kWsVisible | kWsGroup, 7, 7, 279, 32},
+};
+
+constexpr DialogTemplate kTemplates[] = {
+    {112, kWsChild | kWsVisible | kDsControl | kDsSetFont, 0, 0, 0, 20, 20, "", "Arial", 8, nullptr, 0},
+    {113, kWsPopup | kWsVisible | kWsCaption | kWsSysMenu | kDsModalFrame | kDsSetFont, 0, 0, 0, 20, 20, "",
+     "Arial", 8, nullptr, 0},
+    {131, kWsPopup | kWsCaption | kWsSysMenu | kDsCenter | kDsModalFrame | kDsSetFont, 0, 0, 0, 293, 71, "",
+     "Arial", 8, kRestartItems, 3},
+    {132, kWsChild | kDsControl | kDsSetFont, 0, 0, 0, 20, 20, "", "Arial", 8, nullptr, 0},
+};
+
+}  // namespace dialog_detail
+
+// The template with that id, or null.
+inline const DialogTemplate* FindDialogTemplate(uint16_t id) {
+  for (const DialogTemplate& t : dialog_detail::kTemplates)
+    if (t.id == id) return &t;
+  return nullptr;
+}
+
+}  // namespace plat

@@ -1,0 +1,109 @@
+// The simulated window manager: the installer's windows with their real state (class, id,
+// text, styles, geometry, parent and children in z-order, check state, focus, user data,
+// procedure), one message queue, and the simulated user who acts whenever the installer
+// waits for input. platform/windows.h is implemented over it on the host.
+#pragma once
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/windows.h"
+
+namespace sim {
+
+struct SimWindow {
+  uintptr_t handle = 0;
+  std::string className;
+  std::string text;
+  uint32_t style = 0;
+  uint32_t exStyle = 0;
+  int x = 0, y = 0, width = 0, height = 0;  // relative to the parent's client area, or the screen
+  uintptr_t parent = 0;                     // the parent of a child window, the owner of another
+  std::vector<uintptr_t> children;          // z-order, top first (creation order)
+  int id = 0;
+  plat::WindowProc proc = nullptr;
+  intptr_t userData = 0;
+  uintptr_t font = 0;
+  bool dirty = false;  // needs a WM_PAINT
+  // Buttons, progress bars and edit controls.
+  uint32_t check = 0;
+  int rangeMin = 0, rangeMax = 100, position = 0, step = 10;
+  uint32_t eventMask = 0;
+  int selStart = 0, selEnd = 0;
+  // Dialogs.
+  bool isDialog = false;
+  plat::DialogProc dialogProc = nullptr;
+  intptr_t msgResult = 0;
+  int defaultId = 0;
+  bool ended = false;
+  intptr_t endResult = 0;
+};
+
+struct WindowClassEntry {
+  std::string name;
+  uint32_t style;
+  plat::WindowProc proc;
+};
+
+struct WindowManager {
+  uint64_t machineId = 0;
+  uintptr_t nextHandle = 0x200000;
+  std::map<uintptr_t, SimWindow> windows;
+  std::vector<uintptr_t> topLevel;  // front first
+  std::vector<WindowClassEntry> classes;
+  std::deque<plat::Message> queue;
+  bool quitPosted = false;
+  int quitCode = 0;
+  uintptr_t focus = 0;
+  uintptr_t foreground = 0;
+  uint32_t time = 0;
+  // The simulated user.
+  int defaultActionsWithoutProgress = 0;
+  bool gaveUp = false;
+  std::vector<std::string> deliveredScratch;  // texts kept alive for posted messages
+  std::function<void(plat::WindowHandle)> shownHook;
+};
+
+// The window manager of the current machine (a fresh one for every machine opened).
+WindowManager& Windows();
+SimWindow* FindWindow(plat::WindowHandle handle);
+inline plat::WindowHandle HandleOf(uintptr_t h) { return reinterpret_cast<plat::WindowHandle>(h); }
+
+// After this many default actions without a new window shown, the default user gives up:
+// closes the window in front and from then on answers every wait with WM_QUIT.
+constexpr int kDefaultUserPatience = 200;
+
+// A readable text of a window and its visible children: one line each, with class, id, text,
+// check state, progress and "disabled" where it applies.
+std::string DescribeWindow(plat::WindowHandle window);
+// Called, after the event is recorded, whenever a top-level window or a dialog becomes
+// visible (a new page, a question dialog); the `window_shown` event describes the whole
+// top-level window it belongs to.
+void SetWindowShownHook(std::function<void(plat::WindowHandle)> hook);
+
+// The single-instance calls of platform/system.h on the installer's own windows.
+bool IsOwnWindow(plat::WindowHandle window);
+plat::WindowHandle FindOwnWindowOfClass(const char* className);
+void ShowOwnWindow(plat::WindowHandle window, int command);
+
+// Whether a user script line is an action the simulated user knows.
+bool IsUserAction(const std::string& line);
+
+// Internal to the window manager's files.
+namespace wm {
+intptr_t Send(uintptr_t h, uint32_t message, uintptr_t wParam, intptr_t lParam);
+void Post(uintptr_t h, uint32_t message, uintptr_t wParam, intptr_t lParam);
+bool TakeMessage(plat::Message* message, bool remove);
+// The simulated user takes one action (the installer waits with nothing queued).
+void UserIdle();
+plat::WindowProc BuiltinClassProc(const std::string& className);
+bool IsDescendant(uintptr_t ancestor, uintptr_t window);
+bool EffectivelyVisible(uintptr_t h);
+bool EffectivelyEnabled(uintptr_t h);
+uintptr_t Root(uintptr_t h);
+void NotifyShown(uintptr_t h);
+}  // namespace wm
+
+}  // namespace sim

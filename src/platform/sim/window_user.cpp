@@ -1,0 +1,294 @@
+// The simulated user at the installer's windows, and the readable description of a window.
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/sim/machine.h"
+#include "platform/sim/paths.h"
+#include "platform/sim/window_manager.h"
+
+namespace sim {
+
+namespace {
+
+using namespace plat;
+
+SimWindow* Get(uintptr_t h) { return FindWindow(HandleOf(h)); }
+
+bool IsButton(const SimWindow& w) { return SameName(w.className, kButtonClass); }
+
+const char* ButtonKind(uint32_t style) {
+  switch (style & kBsTypeMask) {
+    case kBsDefPushButton: return "default button";
+    case kBsCheckBox:
+    case kBsAutoCheckBox:
+    case kBs3State:
+    case kBsAuto3State: return "check box";
+    case kBsRadioButton:
+    case kBsAutoRadioButton: return "radio button";
+    case kBsGroupBox: return "group box";
+    default: return "button";
+  }
+}
+
+bool IsRadio(uint32_t style) {
+  uint32_t t = style & kBsTypeMask;
+  return t == kBsRadioButton || t == kBsAutoRadioButton;
+}
+
+bool Checkable(uint32_t style) {
+  uint32_t t = style & kBsTypeMask;
+  return t == kBsCheckBox || t == kBsAutoCheckBox || t == kBs3State || t == kBsAuto3State ||
+         t == kBsRadioButton || t == kBsAutoRadioButton;
+}
+
+void Describe(uintptr_t h, int depth, std::ostringstream& out) {
+  SimWindow* w = Get(h);
+  if (!w) return;
+  bool container = w->isDialog && (w->style & kWsChild);
+  if (!container) {
+    out << std::string(static_cast<size_t>(depth) * 2, ' ');
+    if (!(w->style & kWsChild)) {
+      out << "window \"" << w->text << "\"";
+    } else if (IsButton(*w)) {
+      out << ButtonKind(w->style) << " " << w->id << " \"" << w->text << "\"";
+      if (Checkable(w->style)) out << (w->check == kBstChecked ? " [x]" : w->check ? " [-]" : " [ ]");
+    } else if (SameName(w->className, kProgressClass)) {
+      out << "progress " << w->id << " " << w->position << " of " << w->rangeMin << ".." << w->rangeMax;
+    } else if (SameName(w->className, kEditClass)) {
+      out << "edit " << w->id << " \"" << w->text << "\"";
+      if (w->style & kEsReadOnly) out << " (read-only)";
+    } else if (SameName(w->className, kStaticClass)) {
+      out << "text " << w->id << " \"" << w->text << "\"";
+    } else if (SameName(w->className, kRichEdit2Class) || SameName(w->className, kRichEdit1Class)) {
+      out << "rich text " << w->id << " \"" << w->text << "\"";
+    } else {
+      out << w->className << " " << w->id << " \"" << w->text << "\"";
+    }
+    if (w->style & kWsDisabled) out << " (disabled)";
+    out << "\n";
+  }
+  for (uintptr_t c : w->children) {
+    SimWindow* child = Get(c);
+    if (child && (child->style & kWsVisible)) Describe(c, container ? depth : depth + 1, out);
+  }
+}
+
+// Every button of the windows in front first, with the id; visible and enabled ones first.
+struct ButtonSearch {
+  uintptr_t usable = 0;     // visible and enabled
+  uintptr_t disabled = 0;   // visible but disabled
+  uintptr_t invisible = 0;  // exists but hidden
+};
+
+void SearchButtons(uintptr_t h, int id, ButtonSearch* s) {
+  SimWindow* w = Get(h);
+  if (!w) return;
+  if ((w->style & kWsChild) && w->id == id && IsButton(*w)) {
+    if (!wm::EffectivelyVisible(h)) {
+      if (!s->invisible) s->invisible = h;
+    } else if (!wm::EffectivelyEnabled(h)) {
+      if (!s->disabled) s->disabled = h;
+    } else if (!s->usable) {
+      s->usable = h;
+    }
+  }
+  for (uintptr_t c : w->children) SearchButtons(c, id, s);
+}
+
+ButtonSearch FindButton(int id) {
+  ButtonSearch s;
+  for (uintptr_t t : Windows().topLevel) SearchButtons(t, id, &s);
+  return s;
+}
+
+// The foremost visible and enabled top-level window.
+uintptr_t FrontWindow() {
+  for (uintptr_t t : Windows().topLevel)
+    if (wm::EffectivelyVisible(t) && wm::EffectivelyEnabled(t)) return t;
+  return 0;
+}
+
+// A click on a button: the result tells why it could not be made, or is empty.
+std::string Click(int id, bool onlyWhenUnchecked) {
+  ButtonSearch s = FindButton(id);
+  if (!s.usable) {
+    if (s.disabled) return "button " + std::to_string(id) + " is disabled";
+    if (s.invisible) return "button " + std::to_string(id) + " is not visible";
+    return "there is no button " + std::to_string(id);
+  }
+  SimWindow* b = Get(s.usable);
+  if (onlyWhenUnchecked && !Checkable(b->style)) return "button " + std::to_string(id) + " is not a check box or radio button";
+  if (onlyWhenUnchecked && b->check == kBstChecked) return "";
+  wm::Post(s.usable, kBmClick, 0, 0);
+  return "";
+}
+
+std::string TypeInto(int id, const std::string& text) {
+  uintptr_t found = 0, hidden = 0, disabled = 0;
+  for (uintptr_t t : Windows().topLevel) {
+    std::vector<uintptr_t> todo{t};
+    while (!todo.empty() && !found) {
+      uintptr_t h = todo.back();
+      todo.pop_back();
+      SimWindow* w = Get(h);
+      if (!w) continue;
+      if ((w->style & kWsChild) && w->id == id &&
+          (SameName(w->className, kEditClass) || SameName(w->className, kRichEdit2Class) ||
+           SameName(w->className, kRichEdit1Class))) {
+        if (!wm::EffectivelyVisible(h))
+          hidden = h;
+        else if (!wm::EffectivelyEnabled(h) || (w->style & kEsReadOnly))
+          disabled = h;
+        else
+          found = h;
+      }
+      for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) todo.push_back(*it);
+    }
+    if (found) break;
+  }
+  if (!found) {
+    if (disabled) return "edit box " + std::to_string(id) + " does not take input";
+    if (hidden) return "edit box " + std::to_string(id) + " is not visible";
+    return "there is no edit box " + std::to_string(id);
+  }
+  SetFocusTo(HandleOf(found));
+  wm::Send(found, kWmSetText, 0, reinterpret_cast<intptr_t>(text.c_str()));
+  // Typing is input: the waiting loop gets a message for it.
+  wm::Post(found, kWmKeyUp, 0, 0);
+  return "";
+}
+
+std::string PressKey(uintptr_t key) {
+  uintptr_t target = Windows().focus;
+  if (!target || !wm::EffectivelyVisible(target)) target = FrontWindow();
+  if (!target) return "no window takes the key";
+  wm::Post(target, kWmKeyDown, key, 0);
+  return "";
+}
+
+// One action of the script; the reason it could not be carried out, or empty.
+std::string Perform(const std::string& action) {
+  std::istringstream in(action);
+  std::string verb;
+  in >> verb;
+  if (verb == "next") return Click(kIdOkButton, false);
+  if (verb == "back") return Click(1045, false);
+  if (verb == "cancel") return Click(kIdCancelButton, false);
+  if (verb == "click" || verb == "check") {
+    int id = -1;
+    in >> id;
+    return Click(id, verb == "check");
+  }
+  if (verb == "type") {
+    int id = -1;
+    in >> id;
+    std::string text;
+    std::getline(in, text);
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+    return TypeInto(id, text);
+  }
+  if (verb == "key") {
+    std::string key;
+    in >> key;
+    return PressKey(key == "enter" ? kVkReturn : kVkEscape);
+  }
+  if (verb == "answer") return "no question is asked";
+  return "unknown action";
+}
+
+void Record(const std::string& action, const char* by, const std::string& refused) {
+  nlohmann::json details{{"action", action}, {"by", by}};
+  if (!refused.empty()) details["not_done"] = refused;
+  RecordEvent("action", details);
+}
+
+// The licence's accepting radio button when it is not chosen yet.
+constexpr int kAcceptButton = 1002;
+
+std::string DefaultAction() {
+  uintptr_t front = FrontWindow();
+  if (!front) return "";
+  ButtonSearch accept;
+  SearchButtons(front, kAcceptButton, &accept);
+  if (accept.usable) {
+    SimWindow* b = Get(accept.usable);
+    if (IsRadio(b->style) && b->check != kBstChecked) return "check 1002";
+  }
+  ButtonSearch next;
+  SearchButtons(front, kIdOkButton, &next);
+  if (next.usable) return "next";
+  return "key enter";
+}
+
+}  // namespace
+
+std::string DescribeWindow(plat::WindowHandle window) {
+  std::ostringstream out;
+  uintptr_t h = reinterpret_cast<uintptr_t>(window);
+  SimWindow* w = Get(h);
+  if (!w) return "";
+  if (w->isDialog && (w->style & kWsChild)) out << "dialog \"" << w->text << "\"\n";
+  Describe(h, 0, out);
+  return out.str();
+}
+
+bool IsUserAction(const std::string& line) {
+  std::istringstream in(line);
+  std::string verb, rest;
+  in >> verb;
+  if (verb == "next" || verb == "back" || verb == "cancel") return !(in >> rest);
+  if (verb == "answer") {
+    in >> rest;
+    return (rest == "yes" || rest == "no" || rest == "ok" || rest == "cancel") && !(in >> rest);
+  }
+  if (verb == "key") {
+    in >> rest;
+    return (rest == "enter" || rest == "escape") && !(in >> rest);
+  }
+  if (verb == "click" || verb == "check" || verb == "type") {
+    long id;
+    if (!(in >> id) || id < 0 || id > 0xFFFF) return false;
+    if (verb == "type") return true;
+    return !(in >> rest);
+  }
+  return false;
+}
+
+namespace wm {
+
+void UserIdle() {
+  WindowManager& m = Windows();
+  Machine& machine = Current();
+  // The script's actions first; one that cannot be carried out is noted and skipped.
+  while (machine.nextUserAction < machine.userActions.size()) {
+    std::string action = machine.userActions[machine.nextUserAction++];
+    std::string refused = Perform(action);
+    Record(action, "script", refused);
+    if (refused.empty()) return;
+  }
+  if (m.gaveUp) {
+    plat::PostQuit(0);
+    return;
+  }
+  if (++m.defaultActionsWithoutProgress > kDefaultUserPatience) {
+    m.gaveUp = true;
+    RecordEvent("user_gave_up", {{"actions", kDefaultUserPatience}});
+    uintptr_t front = FrontWindow();
+    if (front)
+      Post(front, kWmSysCommand, kScClose, 0);
+    else
+      plat::PostQuit(0);
+    return;
+  }
+  std::string action = DefaultAction();
+  if (action.empty()) {
+    Record("wait", "default", "no window takes input");
+    return;
+  }
+  std::string refused = Perform(action);
+  Record(action, "default", refused);
+}
+
+}  // namespace wm
+
+}  // namespace sim
