@@ -43,6 +43,7 @@ set(VIZODIZ_WIN32_PLATFORM_SOURCES
   src/platform/win32/version.cpp
   src/platform/win32/registry.cpp
   src/platform/win32/ui.cpp
+  src/platform/win32/windows.cpp
 )
 
 set(VIZODIZ_SIM_PLATFORM_SOURCES
