@@ -423,7 +423,11 @@ TEST(WindowManagerDialogs, RestartTemplateIsLaidOutFromTheTable) {
                      ClientRect(d, &c);
                      WindowRect(DialogItem(d, 1), &b1);
                      WindowRect(DialogItem(d, 2), &b2);
-                     EXPECT_GT(c.right, c.bottom * 3) << "293 x 71 dialog units";
+                     // 293 x 71 dialog units and the buttons' 80 x 14, as Windows lays them out.
+                     EXPECT_EQ(c.right, 513);
+                     EXPECT_EQ(c.bottom, 115);
+                     EXPECT_EQ(b1.right - b1.left, 140);
+                     EXPECT_EQ(b1.bottom - b1.top, 23);
                      EXPECT_LT(b1.left, b2.left);
                      EXPECT_EQ(b1.top, b2.top);
                      EXPECT_EQ(WindowLong(DialogItem(d, 1), kGwlStyle) & kBsTypeMask, kBsDefPushButton);

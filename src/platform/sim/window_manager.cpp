@@ -37,11 +37,12 @@ namespace {
 
 SimWindow* WmGet(uintptr_t h) { return FindWindow(HandleOf(h)); }
 
-// Dialog units to pixels, with the base units of the dialogs' 8-point font.
-constexpr int kBaseUnitX = 6;
+// Dialog units to pixels, rounded as MapDialogRect does, with the base units Windows gives
+// the dialogs' 8-point Arial at 96 dots per inch.
+constexpr int kBaseUnitX = 7;
 constexpr int kBaseUnitY = 13;
-int DluX(int v) { return v * kBaseUnitX / 4; }
-int DluY(int v) { return v * kBaseUnitY / 8; }
+int DluX(int v) { return (v * kBaseUnitX + 2) / 4; }
+int DluY(int v) { return (v * kBaseUnitY + 4) / 8; }
 
 }  // namespace
 
