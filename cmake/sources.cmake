@@ -44,6 +44,7 @@ set(VIZODIZ_WIN32_PLATFORM_SOURCES
   src/platform/win32/registry.cpp
   src/platform/win32/ui.cpp
   src/platform/win32/windows.cpp
+  src/platform/win32/drawing.cpp
 )
 
 set(VIZODIZ_SIM_PLATFORM_SOURCES
@@ -65,4 +66,5 @@ set(VIZODIZ_SIM_PLATFORM_SOURCES
   src/platform/sim/window_manager.cpp
   src/platform/sim/window_controls.cpp
   src/platform/sim/window_user.cpp
+  src/platform/sim/window_drawing.cpp
 )

@@ -2,12 +2,14 @@
 // and the simulated user's actions arriving as the messages Windows would deliver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/dialog_templates.h"
+#include "platform/drawing.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/window_manager.h"
 #include "platform/windows.h"
@@ -541,4 +543,81 @@ TEST(WindowManagerUser, ScriptLinesAreChecked) {
   std::string error;
   EXPECT_FALSE(sim::LoadUserScript(path, &error));
   EXPECT_NE(error.find(":5: unknown action 'key space'"), std::string::npos) << error;
+}
+
+namespace {
+
+int g_paints;
+std::vector<uint32_t> g_colourQueries;
+
+intptr_t VZ_WINAPI PaintingProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  if (message == kWmPaint) {
+    ++g_paints;
+    PaintInfo ps;
+    DeviceContext dc = BeginPainting(window, &ps);
+    GdiObject brush = NewSolidBrush(0x00FF0000);
+    FillWithBrush(dc, &ps.paint, brush);
+    DeleteGdiObject(brush);
+    EndPainting(window, &ps);
+    return 0;
+  }
+  return DefaultWindowProc(window, message, wParam, lParam);
+}
+
+intptr_t VZ_WINAPI ColouringDialogProc(WindowHandle, uint32_t message, uintptr_t, intptr_t) {
+  if (message >= kWmCtlColorMsgBox && message <= kWmCtlColorStatic) {
+    g_colourQueries.push_back(message);
+    return reinterpret_cast<intptr_t>(SystemColorBrush(kColorBtnFace));
+  }
+  return message == kWmInitDialog;
+}
+
+// Every message waiting, dispatched; the number of WM_PAINT among them.
+int DrainPaints() {
+  Message m;
+  int paints = 0;
+  while (PeekForMessage(&m, kPmRemove)) {
+    paints += m.message == kWmPaint;
+    DispatchToWindow(&m);
+  }
+  return paints;
+}
+
+}  // namespace
+
+TEST(WindowManagerPainting, InvalidWindowsArePaintedOnceAndControlsAskForColours) {
+  TestMachine machine;
+  g_paints = 0;
+  g_colourQueries.clear();
+  ASSERT_TRUE(RegisterWindowClass(WindowClassInfo{0, PaintingProc, nullptr, 0, true, "Painted"}));
+  WindowHandle main = CreateWindowOfClass(0, "Painted", "", kWsPopup | kWsVisible, 0, 0, 640, 480, nullptr, 0, nullptr);
+  ASSERT_NE(main, nullptr);
+  DrainPaints();
+  EXPECT_EQ(g_paints, 1) << "a window shown is painted";
+  EXPECT_EQ(DrainPaints(), 0) << "and then is valid";
+  InvalidateWindow(main, true);
+  UpdateNow(main);
+  EXPECT_EQ(g_paints, 2) << "UpdateWindow paints at once";
+  EXPECT_EQ(DrainPaints(), 0);
+  const sim::DrawingCounts& counts = sim::Windows().drawing;
+  EXPECT_EQ(counts.paints, 2u);
+  EXPECT_EQ(counts.fills, 2u);
+  EXPECT_EQ(counts.objectsCreated, counts.objectsDeleted) << "every brush was deleted";
+
+  WindowHandle page = CreateDialogFromTemplate(nullptr, 112, main, ColouringDialogProc, 0);
+  ASSERT_NE(page, nullptr);
+  Control(page, kStaticClass, 1000, 0, 0, 0, 100, 20, "Text");
+  Control(page, kEditClass, 1004, 0, 0, 30, 100, 20);
+  Control(page, kButtonClass, 1, 0, 0, 60, 100, 20, "Next");
+  DrainPaints();
+  std::vector<uint32_t> expected{kWmCtlColorStatic, kWmCtlColorEdit, kWmCtlColorBtn};
+  std::sort(g_colourQueries.begin(), g_colourQueries.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(g_colourQueries, expected);
+  // A read-only edit box is coloured as a label.
+  g_colourQueries.clear();
+  SendItemMessage(page, 1004, kEmSetReadOnly, 1, 0);
+  InvalidateWindow(DialogItem(page, 1004), true);
+  DrainPaints();
+  EXPECT_EQ(g_colourQueries, std::vector<uint32_t>{kWmCtlColorStatic});
 }

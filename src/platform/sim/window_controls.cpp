@@ -35,11 +35,6 @@ intptr_t VZ_WINAPI StaticProc(WindowHandle window, uint32_t message, uintptr_t w
   return DefaultWindowProc(window, message, wParam, lParam);
 }
 
-bool IsRadio(uint32_t style) {
-  uint32_t t = style & kBsTypeMask;
-  return t == kBsRadioButton || t == kBsAutoRadioButton;
-}
-
 // An automatic radio button that is checked unchecks the others of its group.
 void UncheckGroup(uintptr_t button) {
   SimWindow* b = FindWindow(HandleOf(button));

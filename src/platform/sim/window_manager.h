@@ -47,6 +47,16 @@ struct WindowClassEntry {
   plat::WindowProc proc;
 };
 
+// What the installer's painting did on the simulated machine (nothing is drawn).
+struct DrawingCounts {
+  uint64_t paints = 0;           // BeginPaint
+  uint64_t objectsCreated = 0;   // brushes, fonts, bitmaps, palettes, memory contexts
+  uint64_t objectsDeleted = 0;
+  uint64_t fills = 0;            // FillRect and opaque ExtTextOut
+  uint64_t pictures = 0;         // StretchDIBits
+  uint64_t texts = 0;            // DrawText
+};
+
 struct WindowManager {
   uint64_t machineId = 0;
   uintptr_t nextHandle = 0x200000;
@@ -64,6 +74,8 @@ struct WindowManager {
   bool gaveUp = false;
   std::vector<std::string> deliveredScratch;  // texts kept alive for posted messages
   std::function<void(plat::WindowHandle)> shownHook;
+  DrawingCounts drawing;
+  uintptr_t nextGdiHandle = 0x600000;
 };
 
 // The window manager of the current machine (a fresh one for every machine opened).
