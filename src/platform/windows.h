@@ -57,6 +57,13 @@ struct TextRange {
   char* text;
 };
 
+// SELCHANGE (EN_SELCHANGE notifications).
+struct SelectionChange {
+  NotifyHeader header;
+  CharRange range;
+  uint16_t type;
+};
+
 // ENLINK (EN_LINK notifications).
 struct LinkNotify {
   NotifyHeader header;

@@ -409,6 +409,12 @@ TEST(WindowManagerDialogs, ModalDialogEndsWithEndDialogsValue) {
   }
 }
 
+TEST(WindowManagerDialogs, ChildTemplatesNeedAParent) {
+  TestMachine machine;
+  EXPECT_EQ(CreateDialogFromTemplate(nullptr, 132, nullptr, PageProc, 0), nullptr);
+  EXPECT_EQ(CreateDialogFromTemplate(nullptr, 999, nullptr, PageProc, 0), nullptr) << "no such template";
+}
+
 TEST(WindowManagerDialogs, RestartTemplateIsLaidOutFromTheTable) {
   TestMachine machine;
   const DialogTemplate* t = FindDialogTemplate(131);
@@ -620,4 +626,44 @@ TEST(WindowManagerPainting, InvalidWindowsArePaintedOnceAndControlsAskForColours
   InvalidateWindow(DialogItem(page, 1004), true);
   DrainPaints();
   EXPECT_EQ(g_colourQueries, std::vector<uint32_t>{kWmCtlColorStatic});
+}
+
+namespace {
+
+std::vector<CharRange> g_selections;
+
+intptr_t VZ_WINAPI SelectionWatcher(WindowHandle dialog, uint32_t message, uintptr_t, intptr_t lParam) {
+  if (message == kWmNotify) {
+    const NotifyHeader* h = reinterpret_cast<const NotifyHeader*>(lParam);
+    if (h->code == kEnSelChange) {
+      g_selections.push_back(reinterpret_cast<const SelectionChange*>(lParam)->range);
+      // As the wizard does with a text that must not be selected: collapse the selection.
+      SendMessageTo(h->from, kEmSetSel, static_cast<uintptr_t>(-1), 0);
+    }
+    (void)dialog;
+  }
+  return message == kWmInitDialog;
+}
+
+}  // namespace
+
+TEST(WindowManagerControls, RichTextReportsSelectionChangesOnlyWhenAsked) {
+  TestMachine machine;
+  g_selections.clear();
+  WindowHandle page = CreateDialogFromTemplate(nullptr, 113, nullptr, SelectionWatcher, 0);
+  ASSERT_NE(page, nullptr);
+  WindowHandle rich = Control(page, kRichEdit1Class, 100, kEsReadOnly, 0, 0, 200, 100);
+  SetText(rich, "Licence text");
+  SendMessageTo(rich, kEmSetSel, 0, 7);
+  EXPECT_TRUE(g_selections.empty()) << "the event mask does not ask for it";
+  SendMessageTo(rich, kEmSetEventMask, 0, static_cast<intptr_t>(kEnmSelChange));
+  CharRange r{2, 5};
+  SendMessageTo(rich, kEmExSetSel, 0, reinterpret_cast<intptr_t>(&r));
+  // The collapse is a change of its own; collapsing again changes nothing and it settles.
+  ASSERT_EQ(g_selections.size(), 2u);
+  EXPECT_EQ(g_selections[0].min, 2);
+  EXPECT_EQ(g_selections[0].max, 5);
+  EXPECT_EQ(g_selections[1].min, 5);
+  EXPECT_EQ(g_selections[1].max, 5);
+  EXPECT_EQ(SendMessageTo(rich, kEmGetSel, 0, 0), static_cast<intptr_t>(MakeLong(5, 5)));
 }

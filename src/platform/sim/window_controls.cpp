@@ -92,9 +92,26 @@ intptr_t VZ_WINAPI ButtonProc(WindowHandle window, uint32_t message, uintptr_t w
   }
 }
 
+intptr_t EditMessageUnnotified(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam, bool rich);
+
 // Edit boxes and rich-text controls keep their text and selection; character formats,
-// colours and link detection change nothing that can be read back.
+// colours and link detection change nothing that can be read back. A rich-text control
+// whose event mask asks for it tells its parent when its selection changed (EN_SELCHANGE).
 intptr_t EditMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam, bool rich) {
+  SimWindow* w = W(window);
+  if (!w) return 0;
+  int start = w->selStart, end = w->selEnd;
+  intptr_t r = EditMessageUnnotified(window, message, wParam, lParam, rich);
+  w = W(window);
+  if (rich && w && (w->eventMask & kEnmSelChange) && (w->selStart != start || w->selEnd != end) &&
+      (w->style & kWsChild)) {
+    SelectionChange change{{window, static_cast<uintptr_t>(w->id), kEnSelChange}, {w->selStart, w->selEnd}, 0};
+    wm::Send(w->parent, kWmNotify, static_cast<uintptr_t>(w->id), reinterpret_cast<intptr_t>(&change));
+  }
+  return r;
+}
+
+intptr_t EditMessageUnnotified(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam, bool rich) {
   SimWindow* w = W(window);
   if (!w) return 0;
   int length = static_cast<int>(w->text.size());
