@@ -6,24 +6,15 @@
 #pragma once
 #include <stdint.h>
 
-// A rectangle as Windows has it: right and bottom lie just outside.
-struct Rect {
-  int32_t left;
-  int32_t top;
-  int32_t right;
-  int32_t bottom;
-};
+#include "platform/windows.h"
 
-struct Point {
-  int32_t x;
-  int32_t y;
-};
+// Rectangles and points are the windowing interface's own, so that its results and these
+// functions' go back and forth as they are. A rectangle's right and bottom lie just outside.
+using Rect = plat::Rect;
+using Point = plat::Point;
 
 inline int32_t RectWidth(const Rect& r) { return r.right - r.left; }
 inline int32_t RectHeight(const Rect& r) { return r.bottom - r.top; }
-inline bool operator==(const Rect& a, const Rect& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 // Windowed mode: the top-left corner of the main window centred on the screen; an axis on
 // which the window does not fit starts at 0.

@@ -3,6 +3,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "unit/layout_rect.h"
 #include "wizard/background_math.h"
 
 namespace {

@@ -3,12 +3,9 @@
 #include <limits.h>
 #include <stdint.h>
 
+#include "unit/layout_rect.h"
 #include "wizard/background_math.h"
 #include "wizard/layout.h"
-
-static std::ostream& operator<<(std::ostream& out, const Rect& r) {
-  return out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
-}
 
 namespace {
 
