@@ -87,10 +87,12 @@ bool FindTablePicture(const uint8_t* table, uint32_t size, uint32_t number, Pack
   return ReadPackedBitmap(table + offset, size - offset, bitmap);
 }
 
-bool PicturePaletteEntries(const PackedBitmap& bitmap, uint8_t entries[256][4]) {
+bool BuildPicturePalette(const PackedBitmap& bitmap, uint8_t palette[kPicturePaletteSize]) {
   if (bitmap.bit_count != 8) return false;
+  WriteU16(palette, 0x300);
+  WriteU16(palette + 2, 256);
   for (uint32_t i = 0; i < 256; ++i) {
-    uint8_t* e = entries[i];
+    uint8_t* e = palette + kPicturePaletteEntriesAt + i * 4;
     if (i < bitmap.colour_count) {
       const uint8_t* c = bitmap.colour_table + i * 4;
       e[0] = c[2];

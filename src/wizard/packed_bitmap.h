@@ -35,9 +35,12 @@ bool ReadBackgroundPicture(const uint8_t* record, uint32_t size, PackedBitmap* b
 // count, an empty slot (offset 0) or a picture that does not fit in the table.
 bool FindTablePicture(const uint8_t* table, uint32_t size, uint32_t number, PackedBitmap* bitmap);
 
-// The 256 entries of the logical palette made for an 8-bit picture, as PALETTEENTRY bytes
-// (red, green, blue, flags): the picture's colours in order, entries 0 to 9 and 246 to 255
-// flagged PC_NOCOLLAPSE. Entries beyond the picture's own colour table are black. False (and
-// nothing written) for pictures of another bit count.
+// The logical palette made for an 8-bit picture, as a LOGPALETTE: version 0x300, 256
+// entries, then the entries as PALETTEENTRY bytes (red, green, blue, flags): the picture's
+// colours in order, entries 0 to 9 and 246 to 255 flagged PC_NOCOLLAPSE. Entries beyond the
+// picture's own colour table are black. False (and nothing written) for pictures of another
+// bit count.
 constexpr uint8_t kPaletteNoCollapse = 0x04;
-bool PicturePaletteEntries(const PackedBitmap& bitmap, uint8_t entries[256][4]);
+constexpr uint32_t kPicturePaletteEntriesAt = 4;
+constexpr uint32_t kPicturePaletteSize = kPicturePaletteEntriesAt + 256 * 4;
+bool BuildPicturePalette(const PackedBitmap& bitmap, uint8_t palette[kPicturePaletteSize]);

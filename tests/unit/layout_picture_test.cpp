@@ -170,8 +170,12 @@ TEST(LayoutPicture, PaletteOfAnEightBitPicture) {
   }
   PackedBitmap bitmap;
   ASSERT_TRUE(ReadPackedBitmap(b.data(), static_cast<uint32_t>(b.size()), &bitmap));
-  uint8_t entries[256][4];
-  ASSERT_TRUE(PicturePaletteEntries(bitmap, entries));
+  uint8_t palette[kPicturePaletteSize];
+  ASSERT_TRUE(BuildPicturePalette(bitmap, palette));
+  EXPECT_EQ(kPicturePaletteSize, 4u + 1024u);
+  EXPECT_EQ(ReadU16(palette), 0x300);
+  EXPECT_EQ(ReadU16(palette + 2), 256);
+  const uint8_t(*entries)[4] = reinterpret_cast<const uint8_t(*)[4]>(palette + 4);
   struct Case {
     int index;
     uint8_t red, green, blue, flags;
@@ -190,7 +194,7 @@ TEST(LayoutPicture, PaletteOfAnEightBitPicture) {
 
   std::vector<uint8_t> truecolour = Bitmap(Header{}, 24);
   ASSERT_TRUE(ReadPackedBitmap(truecolour.data(), static_cast<uint32_t>(truecolour.size()), &bitmap));
-  EXPECT_FALSE(PicturePaletteEntries(bitmap, entries));
+  EXPECT_FALSE(BuildPicturePalette(bitmap, palette));
 }
 
 }  // namespace
