@@ -667,3 +667,101 @@ TEST(WindowManagerControls, RichTextReportsSelectionChangesOnlyWhenAsked) {
   EXPECT_EQ(g_selections[1].max, 5);
   EXPECT_EQ(SendMessageTo(rich, kEmGetSel, 0, 0), static_cast<intptr_t>(MakeLong(5, 5)));
 }
+
+namespace {
+
+// The wizard's arrangement: a frame holding a button bar and a page area, each a dialog of
+// its own. The frame passes commands on to the bar, the bar asks the page first.
+struct Frame {
+  WindowHandle frame = nullptr, bar = nullptr, page = nullptr;
+  int result = 0;
+  std::vector<std::pair<int, intptr_t>> pageAnswers;  // id, what the page answered
+};
+Frame g_frame;
+
+intptr_t VZ_WINAPI FrameProc(WindowHandle, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  if (message == kWmCommand) PostWindowMessage(g_frame.bar, kWmCommand, wParam, lParam);
+  return message == kWmInitDialog || message == kWmCommand;
+}
+
+intptr_t VZ_WINAPI BarProc(WindowHandle, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  if (message != kWmCommand) return message == kWmInitDialog;
+  int id = static_cast<int>(LowWord(wParam));
+  intptr_t answer = g_frame.page ? SendMessageTo(g_frame.page, kWmCommand, wParam, lParam) : 0;
+  g_frame.pageAnswers.push_back({id, answer});
+  if (answer == 0 && (id == 1 || id == 2 || id == 1045)) g_frame.result = id;
+  return 1;
+}
+
+// The folder page: Next is refused while the folder is empty.
+intptr_t VZ_WINAPI FolderPageProc(WindowHandle page, uint32_t message, uintptr_t wParam, intptr_t) {
+  if (message == kWmCommand && LowWord(wParam) == 1) {
+    char folder[260];
+    if (GetItemText(page, 1004, folder, sizeof folder) == 0) {
+      SetWindowLongValue(page, kDwlMsgResult, 1);
+      return 1;
+    }
+  }
+  return message == kWmInitDialog;
+}
+
+bool PumpWizard() {
+  Message m;
+  while (g_frame.result == 0) {
+    if (WaitForMessage(&m) == 0) return false;
+    bool taken = false;
+    for (WindowHandle d : {g_frame.frame, g_frame.page, g_frame.bar})
+      if (!taken && d && HandleDialogMessage(d, &m)) taken = true;
+    if (!taken) {
+      TranslateKeys(&m);
+      DispatchToWindow(&m);
+    }
+  }
+  return true;
+}
+
+void MakeFrame() {
+  g_frame = Frame();
+  g_frame.frame = CreateDialogFromTemplate(nullptr, 113, nullptr, FrameProc, 0);
+  ASSERT_NE(g_frame.frame, nullptr);
+  g_frame.bar = CreateDialogFromTemplate(nullptr, 112, g_frame.frame, BarProc, 0);
+  ASSERT_NE(g_frame.bar, nullptr);
+  Control(g_frame.bar, kButtonClass, 1045, kWsTabStop, 10, 0, 80, 24, "< Back");
+  Control(g_frame.bar, kButtonClass, 1, kWsTabStop | kBsDefPushButton, 100, 0, 80, 24, "Next >");
+  Control(g_frame.bar, kButtonClass, 2, kWsTabStop, 190, 0, 80, 24, "Cancel");
+  g_frame.page = CreateDialogFromTemplate(nullptr, 112, g_frame.frame, FolderPageProc, 0);
+  ASSERT_NE(g_frame.page, nullptr);
+  Control(g_frame.page, kEditClass, 1004, kWsTabStop, 10, 10, 300, 20);
+  SetFocusTo(DialogItem(g_frame.page, 1004));
+}
+
+}  // namespace
+
+TEST(WindowManagerUser, EnterInAPageReachesTheButtonBarThroughTheFrame) {
+  TestMachine machine;
+  MakeFrame();
+  sim::SetUserActions({"key enter", "type 1004 C:\\Tools", "key enter"});
+  ASSERT_TRUE(PumpWizard());
+  EXPECT_EQ(g_frame.result, 1);
+  // The first Enter was refused by the page (it answered 1), the second went through; the
+  // typing went to the page alone.
+  std::vector<std::pair<int, intptr_t>> expected{{1, 1}, {1, 0}};
+  EXPECT_EQ(g_frame.pageAnswers, expected);
+
+  // Escape, and Cancel clicked in the bar, both end up as Cancel.
+  for (const char* action : {"key escape", "cancel"}) {
+    g_frame.result = 0;
+    sim::SetUserActions({action});
+    ASSERT_TRUE(PumpWizard());
+    EXPECT_EQ(g_frame.result, 2) << action;
+  }
+
+  // The default user presses Next through the same path; the transcript shows the frame.
+  g_frame.result = 0;
+  sim::SetUserActions({});
+  ASSERT_TRUE(PumpWizard());
+  EXPECT_EQ(g_frame.result, 1);
+  std::string screen = sim::DescribeWindow(g_frame.frame);
+  EXPECT_NE(screen.find("default button 1 \"Next >\""), std::string::npos) << screen;
+  EXPECT_NE(screen.find("edit 1004 \"C:\\Tools\""), std::string::npos) << screen;
+}
