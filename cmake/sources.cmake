@@ -24,6 +24,7 @@ set(VIZODIZ_CORE_SOURCES
   src/wizard/markup.cpp
   src/wizard/message_box.cpp
   src/wizard/message_pump.cpp
+  src/wizard/wizard_state.cpp
   src/wizard/layout.cpp
   src/wizard/background_math.cpp
   src/wizard/shorten_path.cpp
