@@ -29,6 +29,19 @@ set(VIZODIZ_CORE_SOURCES
   src/wizard/background_math.cpp
   src/wizard/shorten_path.cpp
   src/wizard/packed_bitmap.cpp
+  src/wizard/main_window.cpp
+  src/wizard/frame_areas.cpp
+  src/wizard/controls.cpp
+  src/wizard/draw_picture.cpp
+  src/wizard/markup_text.cpp
+  src/wizard/restart_dialog.cpp
+  src/wizard/sequencer.cpp
+  src/wizard/pages/page_setup.cpp
+  src/wizard/pages/simple_pages.cpp
+  src/wizard/pages/folder_page.cpp
+  src/wizard/pages/language_page.cpp
+  src/wizard/pages/progress_page.cpp
+  src/install/browse_folder.cpp
 )
 
 # The entry point and run sequence. The stub compiles it into the executable itself, so the
@@ -46,6 +59,7 @@ set(VIZODIZ_WIN32_PLATFORM_SOURCES
   src/platform/win32/ui.cpp
   src/platform/win32/windows.cpp
   src/platform/win32/drawing.cpp
+  src/platform/win32/shell.cpp
 )
 
 set(VIZODIZ_SIM_PLATFORM_SOURCES
@@ -68,4 +82,5 @@ set(VIZODIZ_SIM_PLATFORM_SOURCES
   src/platform/sim/window_controls.cpp
   src/platform/sim/window_user.cpp
   src/platform/sim/window_drawing.cpp
+  src/platform/sim/shell.cpp
 )

@@ -18,7 +18,4 @@ constexpr int kIdNo = 7;
 // MessageBoxA: the answer, one of the kId* values.
 int ShowMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type);
 
-// Dispatches every message waiting in the thread's queue, without waiting for more.
-void DispatchPendingMessages();
-
 }  // namespace plat

@@ -12,6 +12,15 @@
 #include "startup/init_instance.h"
 #include "startup/relaunch.h"
 #include "startup/run_state.h"
+#include "startup/languages.h"
+#include "install/install_status.h"
+#include "package/settings.h"
+#include "platform/windows.h"
+#include "wizard/frame.h"
+#include "wizard/main_window.h"
+#include "wizard/restart_dialog.h"
+#include "wizard/sequencer.h"
+#include "wizard/wizard_state.h"
 
 // The drive root of the program's path ("X:\") when it has one; a UNC path stays whole.
 static void DriveRootOfProgram(char* buffer, size_t capacity) {
@@ -43,9 +52,59 @@ static bool ProductInstalled() {
   return true;
 }
 
-// The run after the package is loaded. Resume actions and the wizard are not part of this build
-// yet: such a run ends as if the main window could not be created.
-static int RunLoadedPackage() { return kExitFailed; }
+// Bit of the setup header's frame flags: page controls take the system's visual theme.
+constexpr uint32_t kFrameThemedControls = 0x2;
+
+// The screen saver the installation remembered is offered to the system. The installation
+// loop that remembers it is not part of this build yet, so there is never one to offer.
+static void OfferScreenSaver() {}
+
+// Whether a file must run after the restart (then a copy of the installer is arranged to run
+// at the next start). Running programs is not part of this build yet: none is ever due.
+static bool ProgramsDueAfterRestart() { return false; }
+
+// The programs of the end of the run (after the wizard, and those chosen on the finish page).
+// Running programs is not part of this build yet: there is nothing to start.
+static void RunProgramsAtEnd() {}
+
+// Resume mode runs the programs due after the restart; running programs is not part of this
+// build yet, so a resumed run has nothing to do.
+static int RunResumeActions() { return 0; }
+
+// The wizard, from the main window to the last message after it is gone.
+static int RunWizard(int showCommand) {
+  uint32_t frameFlags = ReadU32(g_package.header.block.data + header::kFrameFlags);
+  if (!(frameFlags & kFrameThemedControls) && g_startup.setThemeAppProperties)
+    g_startup.setThemeAppProperties(1);  // the non-client area only: controls keep the classic look
+  if (!CreateMainWindow()) return kExitFailed;
+  RunPageSequence();
+  if (!g_run.previewMode && g_run.installStatus == 0) OfferScreenSaver();
+  plat::ShowWindowAs(g_wizard.mainWindow, plat::kSwHide);
+  if (g_run.restartState != kRestartNone && g_run.installStatus == 0) {
+    if (!g_run.previewMode && !g_run.cancelled && ProgramsDueAfterRestart())
+      RelaunchFromTempCopy(showCommand, kRelaunchForRestart);
+    if (GetString(6, 8)[0]) {
+      if (AskRestart() == plat::kIdOkButton && !g_run.previewMode) g_run.restartState = kRestartNow;
+    }
+  }
+  plat::DestroyWindowAndChildren(g_wizard.mainWindow);
+  if (g_run.restartState != kRestartNow) {
+    // The main window posts the quit message when it is gone.
+    plat::Message message;
+    while (plat::WaitForMessage(&message) > 0) {
+      plat::TranslateKeys(&message);
+      plat::DispatchToWindow(&message);
+    }
+  }
+  g_wizard.mainWindow = nullptr;
+  g_wizard.frame = nullptr;
+  if (!g_run.previewMode && g_run.restartState == kRestartNone && !g_run.cancelled && g_run.installStatus == 0)
+    RunProgramsAtEnd();
+  if (g_run.restartState != kRestartNone) return kExitRestart;
+  // A wizard the user cancelled installed nothing: the run reports that, not success.
+  if (g_run.cancelled && g_run.installStatus == 0) return kStatusCancelled;
+  return g_run.installStatus;
+}
 
 extern "C" int VZ_WINAPI WinMain(plat::InstanceHandle instance, plat::InstanceHandle, char* commandLine,
                                  int showCommand) {
@@ -69,13 +128,15 @@ extern "C" int VZ_WINAPI WinMain(plat::InstanceHandle instance, plat::InstanceHa
     loaded = LoadPackage();
     if (!loaded) goto release;
     if (g_options.resumeNumber != 0) {
-      exitCode = RunLoadedPackage();
+      ActivateLanguage(static_cast<int>(g_options.resumeNumber) - 1);
+      exitCode = RunResumeActions();
       goto release;
     }
-    if (g_options.onlyIfNotInstalled && ProductInstalled()) {
-      exitCode = 0;
-      goto release;
-    }
+  }
+  if (!RegisterMainClass(g_startup.instance)) goto release;
+  if (loaded && g_options.onlyIfNotInstalled && ProductInstalled()) {
+    exitCode = 0;
+    goto release;
   }
   if (!g_options.temporaryCopy && !g_options.noRelaunch && StartedFromRemovableMedia() &&
       RelaunchFromTempCopy(showCommand, kRelaunchRemovableMedia)) {
@@ -86,7 +147,7 @@ extern "C" int VZ_WINAPI WinMain(plat::InstanceHandle instance, plat::InstanceHa
     loaded = LoadPackage();
     if (!loaded) goto release;
   }
-  exitCode = RunLoadedPackage();
+  exitCode = RunWizard(showCommand);
 
 release:
   FreePackage();  // also what a load that failed part way kept

@@ -21,6 +21,58 @@ static std::string JoinArguments(const std::vector<std::string>& args, size_t fr
   return line;
 }
 
+static std::string Text(const nlohmann::ordered_json& event, const char* key) {
+  auto it = event.find(key);
+  return it != event.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+static void PrintIndented(const std::string& text, const char* indent) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    printf("%s%s\n", indent, text.substr(start, end - start).c_str());
+    start = end + 1;
+  }
+}
+
+// What happened on the machine, readably: each screen the user saw (a window shown and then at
+// once replaced, as while a page is being built, is left out), each action of the user, each
+// question with its answer; other events as they were recorded.
+static void PrintTranscript(const std::vector<nlohmann::ordered_json>& events, size_t from) {
+  const nlohmann::ordered_json* shown = nullptr;
+  auto flush = [&shown]() {
+    if (!shown) return;
+    printf("  screen:\n");
+    PrintIndented(Text(*shown, "screen"), "    | ");
+    shown = nullptr;
+  };
+  for (size_t e = from; e < events.size(); ++e) {
+    const nlohmann::ordered_json& event = events[e];
+    std::string name = Text(event, "event");
+    if (name == "window_shown" && event.contains("screen")) {
+      shown = &event;
+      continue;
+    }
+    flush();
+    if (name == "action") {
+      std::string refused = Text(event, "not_done");
+      printf("  user (%s): %s%s\n", Text(event, "by").c_str(), Text(event, "action").c_str(),
+             refused.empty() ? "" : (" -- not done: " + refused).c_str());
+    } else if (name == "message_box") {
+      printf("  message box \"%s\":\n", Text(event, "caption").c_str());
+      PrintIndented(Text(event, "text"), "    | ");
+      printf("    answer: %s\n", Text(event, "answer").c_str());
+    } else if (name == "folder_browser") {
+      printf("  folder browser \"%s\", starting at %s: %s\n", Text(event, "title").c_str(),
+             Text(event, "initial").c_str(), Text(event, "answer").c_str());
+    } else {
+      printf("  %s\n", event.dump().c_str());
+    }
+  }
+  flush();
+}
+
 int RunCommand(const std::vector<std::string>& args) {
   std::string file, machine, at, user;
   size_t i = 0;
@@ -50,7 +102,7 @@ int RunCommand(const std::vector<std::string>& args) {
          commandLine.c_str(), m.major, m.minor, machine.c_str());
   int code = WinMain(nullptr, nullptr, commandLine.data(), plat::kSwShowNormal);
   std::vector<nlohmann::ordered_json> events = sim::ReadEvents();
-  for (size_t e = eventsBefore; e < events.size(); ++e) printf("  %s\n", events[e].dump().c_str());
+  PrintTranscript(events, eventsBefore);
   printf("exit code: %d\n", code);
   fflush(stdout);
   return code & 0xFF;

@@ -59,7 +59,7 @@ struct Machine {
   // The simulated user's actions still to come (see LoadUserScript).
   std::vector<std::string> userActions;
   size_t nextUserAction = 0;
-  // How often the installer dispatched its pending messages.
+  // How often the installer looked into its message queue (PeekMessage).
   uint64_t messagePumps = 0;
   // The events of a machine without a folder.
   std::vector<nlohmann::ordered_json> memoryEvents;

@@ -44,6 +44,4 @@ int ShowMessageBox(WindowHandle, const char* text, const char* caption, uint32_t
   return answer;
 }
 
-void DispatchPendingMessages() { ++sim::Current().messagePumps; }
-
 }  // namespace plat

@@ -542,6 +542,7 @@ int WaitForMessage(Message* message) {
 }
 
 bool PeekForMessage(Message* message, uint32_t removeFlag) {
+  ++sim::Current().messagePumps;
   return sim::wm::TakeMessage(message, (removeFlag & kPmRemove) != 0);
 }
 

@@ -193,6 +193,7 @@ std::string Perform(const std::string& action) {
     return PressKey(key == "enter" ? kVkReturn : kVkEscape);
   }
   if (verb == "answer") return "no question is asked";
+  if (verb == "browse") return "no folder browser is open";
   return "unknown action";
 }
 
@@ -244,6 +245,11 @@ bool IsUserAction(const std::string& line) {
   if (verb == "key") {
     in >> rest;
     return (rest == "enter" || rest == "escape") && !(in >> rest);
+  }
+  if (verb == "browse") {
+    std::string folder;
+    std::getline(in, folder);
+    return folder.size() > 1;
   }
   if (verb == "click" || verb == "check" || verb == "type") {
     long id;

@@ -8,12 +8,4 @@ int ShowMessageBox(WindowHandle owner, const char* text, const char* caption, ui
   return MessageBoxA(static_cast<HWND>(owner), text, caption, type);
 }
 
-void DispatchPendingMessages() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
-
 }  // namespace plat
