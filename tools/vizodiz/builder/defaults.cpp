@@ -71,15 +71,16 @@ static ControlRecord TextControl(uint16_t id, int32_t top, int32_t bottom) {
   return Control(control::kRichText, id, kText, 16, top, kRight, bottom);
 }
 
-// A page with the white banner holding the page title (1046) and subtitle (1047).
+// A page with the white banner holding the page title (1046) and subtitle (1047). Both are
+// read-only rich texts, so the title is drawn bold.
 static PageRecord BannerPage() {
   PageRecord p;
   p.flags = 0x100;  // etched line under the banner
   p.bannerHeight = kBannerHeight;
   p.bannerColour = 0x00FFFFFF;
   p.bannerTextColour = 0x00000000;
-  p.bannerControls = {Control(control::kLabel, 1046, kChildVisible, 16, 10, kRight, 26),
-                      Control(control::kLabel, 1047, kChildVisible, 28, 28, kRight, 54)};
+  p.bannerControls = {Control(control::kRichText, 1046, kText, 16, 10, kRight, 28),
+                      Control(control::kRichText, 1047, kText, 28, 30, kRight, 54)};
   return p;
 }
 
@@ -99,7 +100,7 @@ SetupHeader Header(size_t languageCount) {
                          Control(control::kPushButton, 2, kButton, 400, 11, 475, 34)};
 
   PageRecord welcome = BannerPage();
-  welcome.pageControls = {TextControl(1000, 16, 120), TextControl(1001, 128, 240)};
+  welcome.pageControls = {TextControl(1000, 16, 64), TextControl(1001, 72, 240)};
   h.pages[kPageWelcome] = welcome;
 
   // The information text is string 2 (control 1000); string 3 would go to 1001 and is also
