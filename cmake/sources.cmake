@@ -8,6 +8,7 @@ set(VIZODIZ_CORE_SOURCES
   src/startup/init_instance.cpp
   src/startup/os_class.cpp
   src/startup/relaunch.cpp
+  src/startup/deferred_operations.cpp
   src/startup/run_state.cpp
   src/install/destinations.cpp
   src/install/file_list.cpp
@@ -83,4 +84,5 @@ set(VIZODIZ_SIM_PLATFORM_SOURCES
   src/platform/sim/window_user.cpp
   src/platform/sim/window_drawing.cpp
   src/platform/sim/shell.cpp
+  src/platform/sim/restart.cpp
 )

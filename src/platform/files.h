@@ -36,6 +36,13 @@ bool GetFileTimes(FileHandle file, uint64_t* creation, uint64_t* lastAccess, uin
 // DeleteFileA.
 bool DeletePath(const char* path);
 
+// MoveFileA: gives a file a new name (in another folder too); fails when the new name exists.
+bool MovePath(const char* from, const char* to);
+// MoveFileExA with MOVEFILE_DELAY_UNTIL_REBOOT, plus MOVEFILE_REPLACE_EXISTING when replace is
+// set: at its next start the system renames from to to, or deletes from when to is null. Only
+// the NT family has it; the 9x family fails with kErrorCallNotImplemented.
+bool MovePathAtRestart(const char* from, const char* to, bool replace);
+
 // The C run-time's write-access test (_access with mode 2): 0 when the file exists and may be
 // written, kErrorAccessDenied when it is read-only, kErrorFileNotFound when it does not exist.
 uint32_t WriteAccessTest(const char* path);

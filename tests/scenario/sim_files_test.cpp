@@ -5,6 +5,7 @@
 
 #include "common/file_helpers.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/sim/paths.h"
 #include "scenario/sim_machine.h"
 
@@ -123,6 +124,46 @@ TEST(SimFiles, HostFilesMapToTheirWindowsPath) {
   std::string host = sim::Current().drives[0].folder + "/Setup Files/setup.exe";
   EXPECT_EQ(sim::WindowsPathOfHostFile(host), "C:\\Setup Files\\setup.exe");
   EXPECT_EQ(sim::WindowsPathOfHostFile("/etc/hostname"), "");
+}
+
+TEST(SimFiles, RenamesFollowWindowsRules) {
+  TestMachine m("10", [](nlohmann::json& j) { j["in_use"] = nlohmann::json::array({"C:\\App\\busy.dll"}); });
+  m.WriteFile("C:\\App\\new.$$A", "new");
+  m.WriteFile("C:\\App\\there.txt", "there");
+  m.WriteFile("C:\\App\\busy.dll", "busy");
+  ASSERT_TRUE(plat::SetAttributes("C:\\App\\new.$$A", plat::kAttributeReadOnly | plat::kAttributeHidden));
+
+  struct Case {
+    const char* from;
+    const char* to;
+    uint32_t error;  // 0: the rename succeeds
+  } cases[] = {
+      {"C:\\App\\new.$$A", "C:\\App\\there.txt", plat::kErrorAlreadyExists},
+      {"C:\\App\\missing", "C:\\App\\x", plat::kErrorFileNotFound},
+      {"C:\\App\\new.$$A", "C:\\Nowhere\\x", plat::kErrorPathNotFound},
+      {"C:\\App\\busy.dll", "C:\\App\\busy.old", plat::kErrorSharingViolation},
+      {"C:\\App\\new.$$A", "C:\\App\\placed.dll", 0},
+      {"C:\\App\\placed.dll", "C:\\App\\PLACED.DLL", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    bool moved = plat::MovePath(c.from, c.to);
+    EXPECT_EQ(moved, c.error == 0);
+    if (!moved) EXPECT_EQ(plat::LastError(), c.error);
+  }
+  EXPECT_EQ(m.ReadFile("C:\\App\\placed.dll"), "new");
+  EXPECT_EQ(plat::FileAttributes("C:\\App\\placed.dll"), plat::kAttributeReadOnly | plat::kAttributeHidden)
+      << "attributes go with the file";
+  char found[plat::kMaxPath];
+  ASSERT_TRUE(plat::FindFirstName("C:\\App\\placed.dll", found));
+  EXPECT_STREQ(found, "PLACED.DLL") << "a rename that changes only the case keeps the new case";
+
+  // A file the installer holds open without sharing deletion cannot be renamed.
+  plat::FileHandle f = OpenExisting("C:\\App\\there.txt", kOpenRead);
+  EXPECT_FALSE(plat::MovePath("C:\\App\\there.txt", "C:\\App\\else.txt"));
+  EXPECT_EQ(plat::LastError(), plat::kErrorSharingViolation);
+  CloseFile(f);
+  EXPECT_TRUE(plat::MovePath("C:\\App\\there.txt", "C:\\App\\else.txt"));
 }
 
 }  // namespace

@@ -8,3 +8,4 @@ int InfoCommand(const std::vector<std::string>& args);
 int ExtractCommand(const std::vector<std::string>& args);
 int RunCommand(const std::vector<std::string>& args);
 int MachineCommand(const std::vector<std::string>& args);
+int RestartCommand(const std::vector<std::string>& args);

@@ -18,11 +18,14 @@ static const char kUsage[] =
     "      installation folder and every file's destination on that simulated machine\n"
     "  vizodiz extract setup.exe DIR [--language N]\n"
     "      decompresses the files of a language into DIR, checking each one's size and checksum\n"
-    "  vizodiz run FILE --machine DIR [--at WINDOWS_PATH] [-- ARGS...]\n"
+    "  vizodiz run FILE --machine DIR [--at WINDOWS_PATH] [--user SCRIPT] [-- ARGS...]\n"
     "      runs the installer FILE on the simulated machine DIR and exits with its exit code\n"
     "      (an exit code below 0 shows as 256 + code)\n"
     "  vizodiz machine new DIR [--windows VERSION]\n"
-    "      creates a simulated machine; VERSION is one of 95 98 me nt4 2000 xp vista 7 10 (default 10)\n";
+    "      creates a simulated machine; VERSION is one of 95 98 me nt4 2000 xp vista 7 10 (default 10)\n"
+    "  vizodiz restart --machine DIR\n"
+    "      starts the simulated machine's Windows again: carries out the renames and deletions\n"
+    "      left for the next start, and lists the run-once commands it would start\n";
 
 int main(int argc, char** argv) {
   if (argc < 2 || !strcmp(argv[1], "--help") || !strcmp(argv[1], "-h")) {
@@ -37,6 +40,7 @@ int main(int argc, char** argv) {
     if (command == "extract") return ExtractCommand(args);
     if (command == "run") return RunCommand(args);
     if (command == "machine") return MachineCommand(args);
+    if (command == "restart") return RestartCommand(args);
   } catch (const std::exception& e) {
     fprintf(stderr, "vizodiz %s: %s\n", command.c_str(), e.what());
     return 2;

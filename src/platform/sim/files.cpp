@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <algorithm>
 #include <cstring>
 #include <list>
@@ -262,6 +263,29 @@ bool DeletePath(const char* path) {
   if (sim::StoredAttributes(p.host, false) & kAttributeReadOnly) return Fail(kErrorAccessDenied);
   if (unlink(p.host.c_str()) != 0) return Fail(kErrorAccessDenied);
   sim::ForgetFile(p.host);
+  return true;
+}
+
+bool MovePath(const char* from, const char* to) {
+  sim::HostPath source, target;
+  if (uint32_t e = sim::ResolvePath(from, &source)) return Fail(e);
+  if (!source.exists) return Fail(kErrorFileNotFound);
+  if (uint32_t e = sim::ResolvePath(to, &target)) return Fail(e);
+  // A new name that differs only in case names the same file: Windows renames it.
+  bool sameFile = target.exists && target.host == source.host;
+  if (target.exists && !sameFile) return Fail(kErrorAlreadyExists);
+  if (!source.isDirectory) {
+    if (InUse(source.windows)) return Fail(kErrorSharingViolation);
+    for (const SimFile& f : g_open)
+      if (f.host == source.host && !(f.share & kShareDelete)) return Fail(kErrorSharingViolation);
+  }
+  std::string host = target.host;
+  sim::WindowsPath requested;
+  if (sameFile && sim::ParseWindowsPath(to, &requested) == 0 && !requested.names.empty())
+    host = (std::filesystem::path(source.host).parent_path() / requested.names.back()).string();
+  if (rename(source.host.c_str(), host.c_str()) != 0)
+    return Fail(errno == ENOENT || errno == ENOTDIR ? kErrorPathNotFound : kErrorAccessDenied);
+  sim::MoveFileMetadata(source.host, host);
   return true;
 }
 

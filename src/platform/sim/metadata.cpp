@@ -99,6 +99,19 @@ void StoreCreationTime(const std::string& hostPath, uint64_t fileTime) {
   Save(s);
 }
 
+void MoveFileMetadata(const std::string& fromHostPath, const std::string& toHostPath) {
+  Store& s = Loaded();
+  std::string from = KeyOf(fromHostPath), to = KeyOf(toHostPath);
+  auto it = s.entries.find(from);
+  bool had = it != s.entries.end();
+  bool hadTarget = s.entries.erase(to) > 0;
+  if (had) {
+    s.entries[to] = it->second;
+    s.entries.erase(from);
+  }
+  if (had || hadTarget) Save(s);
+}
+
 void ForgetFile(const std::string& hostPath) {
   Store& s = Loaded();
   if (s.entries.erase(KeyOf(hostPath))) Save(s);

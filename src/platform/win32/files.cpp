@@ -91,4 +91,11 @@ uint32_t WriteAccessTest(const char* path) {
   return (attributes & FILE_ATTRIBUTE_READONLY) ? kErrorAccessDenied : 0;
 }
 
+bool MovePath(const char* from, const char* to) { return MoveFileA(from, to) != 0; }
+
+bool MovePathAtRestart(const char* from, const char* to, bool replace) {
+  DWORD flags = MOVEFILE_DELAY_UNTIL_REBOOT | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  return MoveFileExA(from, to, flags) != 0;
+}
+
 }  // namespace plat

@@ -1,0 +1,35 @@
+// vizodiz restart --machine DIR: the next start of Windows on a simulated machine.
+#include <cstdio>
+
+#include "commands.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/restart.h"
+
+int RestartCommand(const std::vector<std::string>& args) {
+  std::string machine;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--machine" && i + 1 < args.size()) {
+      machine = args[++i];
+    } else {
+      fprintf(stderr, "vizodiz restart: unexpected '%s'\n", args[i].c_str());
+      return 2;
+    }
+  }
+  if (machine.empty()) {
+    fprintf(stderr, "usage: vizodiz restart --machine DIR\n");
+    return 2;
+  }
+  std::string error;
+  if (!sim::OpenMachine(machine, &error)) {
+    fprintf(stderr, "vizodiz restart: %s\n", error.c_str());
+    return 1;
+  }
+  sim::RestartReport report = sim::StartWindowsAgain();
+  printf("Windows started again on %s\n", machine.c_str());
+  for (const std::string& file : report.releasedInUse) printf("  no longer in use: %s\n", file.c_str());
+  if (report.operations.empty()) printf("  no file operations were waiting\n");
+  for (const std::string& line : report.operations) printf("  %s\n", line.c_str());
+  if (report.runOnce.empty()) printf("  no run-once commands\n");
+  for (const std::string& command : report.runOnce) printf("  would start (run once): %s\n", command.c_str());
+  return 0;
+}
