@@ -43,6 +43,7 @@ set(VIZODIZ_CORE_SOURCES
   src/wizard/pages/language_page.cpp
   src/wizard/pages/progress_page.cpp
   src/install/browse_folder.cpp
+  src/install/install_state.cpp
 )
 
 # The entry point and run sequence. The stub compiles it into the executable itself, so the

@@ -13,6 +13,7 @@
 #include "startup/relaunch.h"
 #include "startup/run_state.h"
 #include "startup/languages.h"
+#include "install/install_state.h"
 #include "install/install_status.h"
 #include "package/settings.h"
 #include "platform/windows.h"
@@ -112,6 +113,8 @@ extern "C" int VZ_WINAPI WinMain(plat::InstanceHandle instance, plat::InstanceHa
   ResetRunState();
   ResetDataStream();
   ResetPrechecks();
+  ResetWizard();
+  ResetInstallState();
   if (!InitInstance(instance)) return 0;
   g_startup.screenWidth = plat::ScreenWidth();
   g_startup.screenHeight = plat::ScreenHeight();
@@ -150,6 +153,7 @@ extern "C" int VZ_WINAPI WinMain(plat::InstanceHandle instance, plat::InstanceHa
   exitCode = RunWizard(showCommand);
 
 release:
+  ResetInstallState();  // the kept temporary names point into the package's file lists
   FreePackage();  // also what a load that failed part way kept
   ExitInstance();
   RestartIfAgreed();
