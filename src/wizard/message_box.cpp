@@ -3,10 +3,13 @@
 #include "common/format.h"
 #include "package/settings.h"
 #include "startup/run_state.h"
+#include "wizard/wizard_state.h"
 
 int ShowMessage(const char* text, uint32_t type) {
-  // The wizard's windows are not part of this build yet: messages have no owner.
-  return plat::ShowMessageBox(nullptr, text, GetString(7, 0), type);
+  // Owned by the wizard frame, or the main window before the frame exists, so the box is modal
+  // to the wizard; before any window exists it has no owner.
+  plat::WindowHandle owner = g_wizard.frame ? g_wizard.frame : g_wizard.mainWindow;
+  return plat::ShowMessageBox(owner, text, GetString(7, 0), type);
 }
 
 bool AskAndNotify(int question, int notice) {

@@ -106,6 +106,12 @@ void ShowSidePanel(const uint8_t* record, const WizardSize& wizard) {
 
 bool PageCanBeShown(int pageType) { return PageRecordOf(pageType) && PageProcedure(pageType); }
 
+bool PageShownBefore(int32_t position) {
+  for (int32_t i = 0; i < position; ++i)
+    if (EntryAt(i) != kPageOrderEnd && PageCanBeShown(EntryAt(i))) return true;
+  return false;
+}
+
 int32_t ShowPage(DialogProc procedure) {
   const uint8_t* record = PageRecordOf(g_wizard.currentPage);
   g_wizard.pageRecord = record;

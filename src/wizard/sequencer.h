@@ -20,3 +20,5 @@ int JumpToPage(int pageType);
 void InstallWithoutPage();
 // Whether a page type can be shown: it has a page record and a page procedure.
 bool PageCanBeShown(int pageType);
+// Whether a page that can be shown comes before the page position (Back has somewhere to go).
+bool PageShownBefore(int32_t position);

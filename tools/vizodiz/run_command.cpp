@@ -59,6 +59,7 @@ static void PrintTranscript(const std::vector<nlohmann::ordered_json>& events, s
       std::string refused = Text(event, "not_done");
       printf("  user (%s): %s%s\n", Text(event, "by").c_str(), Text(event, "action").c_str(),
              refused.empty() ? "" : (" -- not done: " + refused).c_str());
+      if (event.contains("screen")) PrintIndented(Text(event, "screen"), "    | ");
     } else if (name == "message_box") {
       printf("  message box \"%s\":\n", Text(event, "caption").c_str());
       PrintIndented(Text(event, "text"), "    | ");

@@ -1,5 +1,6 @@
 // Message boxes on the simulated machine are answered by the simulated user and recorded.
 #include "platform/sim/machine.h"
+#include "platform/sim/window_manager.h"
 #include "platform/ui.h"
 
 namespace plat {
@@ -36,11 +37,15 @@ const char* AnswerName(int answer) {
 
 }  // namespace
 
-int ShowMessageBox(WindowHandle, const char* text, const char* caption, uint32_t type) {
+int ShowMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
   int answer = Answer(type);
-  sim::RecordEvent("message_box",
-                   {{"caption", caption ? caption : ""}, {"text", text ? text : ""}, {"type", type},
-                    {"answer", AnswerName(answer)}});
+  nlohmann::json details{{"caption", caption ? caption : ""}, {"text", text ? text : ""}, {"type", type},
+                         {"answer", AnswerName(answer)}};
+  // The owner by the title of its top-level window; a box without an owner has none.
+  if (sim::SimWindow* w = owner ? sim::FindWindow(owner) : nullptr) {
+    if (sim::SimWindow* top = sim::FindWindow(sim::HandleOf(sim::wm::Root(w->handle)))) details["owner"] = top->text;
+  }
+  sim::RecordEvent("message_box", details);
   return answer;
 }
 

@@ -237,7 +237,7 @@ bool IsUserAction(const std::string& line) {
   std::istringstream in(line);
   std::string verb, rest;
   in >> verb;
-  if (verb == "next" || verb == "back" || verb == "cancel") return !(in >> rest);
+  if (verb == "next" || verb == "back" || verb == "cancel" || verb == "look") return !(in >> rest);
   if (verb == "answer") {
     in >> rest;
     return (rest == "yes" || rest == "no" || rest == "ok" || rest == "cancel") && !(in >> rest);
@@ -268,6 +268,13 @@ void UserIdle() {
   // The script's actions first; one that cannot be carried out is noted and skipped.
   while (machine.nextUserAction < machine.userActions.size()) {
     std::string action = machine.userActions[machine.nextUserAction++];
+    if (action == "look") {
+      // Looking changes nothing: the screen is noted and the next action follows at once.
+      uintptr_t front = FrontWindow();
+      RecordEvent("action", {{"action", action}, {"by", "script"},
+                             {"screen", front ? DescribeWindow(HandleOf(front)) : std::string()}});
+      continue;
+    }
     std::string refused = Perform(action);
     Record(action, "script", refused);
     if (refused.empty()) return;

@@ -67,7 +67,10 @@ void SetUpPage(WindowHandle page, uint32_t mask) {
   SetButtonCaption(1, 0);
   SetButtonCaption(2, 1);
   SetButtonCaption(4, 2);
-  EnableButtons(PageButtonMask(mask, Previewing(), g_wizard.pagePosition));
+  // Back is offered only when a page before this one can be shown: the first page shown has
+  // none, even when entries that are no pages come before it.
+  int32_t position = PageShownBefore(g_wizard.pagePosition) ? g_wizard.pagePosition : 0;
+  EnableButtons(PageButtonMask(mask, Previewing(), position));
 }
 
 plat::DialogProc PageProcedure(int pageType) {
