@@ -39,3 +39,10 @@ add_executable(registry_probe tests/wine/registry_probe.cpp)
 target_compile_options(registry_probe PRIVATE ${stub_compile_options})
 target_link_libraries(registry_probe PRIVATE vizodiz_stub_core)
 target_link_options(registry_probe PRIVATE -static -static-libgcc -static-libstdc++ -s -Wl,--gc-sections)
+
+# The wizard driver: walks the stub's wizard under Wine as the simulated default user does and
+# prints the pages like `vizodiz run` (tests/wine/wizard_walk.sh). A console program.
+add_executable(wizard_driver tests/wine/wizard_driver.cpp)
+target_compile_options(wizard_driver PRIVATE -Os -Wall -Wextra)
+target_link_libraries(wizard_driver PRIVATE gdi32)
+target_link_options(wizard_driver PRIVATE -static -static-libgcc -static-libstdc++ -s)

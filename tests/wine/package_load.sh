@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A package built by `vizodiz build` and appended to the real stub loads under Wine: with /A
-# and an installed-product key that exists, the run ends with 0 (the product counts as
-# installed); with a key that does not exist it goes on to where the wizard would start,
-# which this build ends with -1. A truncated package never loads: -1 even with /A.
+# and an installed-product key that exists, the run ends with 0 at once (the product counts as
+# installed); with a key that does not exist, and without /A whatever the key, the run goes on
+# to the wizard, which wizard_driver.exe finds and walks to its end. A truncated package never
+# loads: -1 even with /A, and no wizard.
 set -u
 state=$1
 win32=$2
@@ -38,9 +39,26 @@ expect() {  # expected-status program args...
   echo "wine $*: $got (want $want)"
   [ "$got" = "$want" ] || fail=1
 }
+# The driver walks the wizard as the default user; the run must show the wizard's first page
+# (the welcome page, with the package's product in its texts) and end with 0 after the walk.
+wizard() {  # program args...
+  local program=$1; shift
+  (cd "$work" && timeout 100 wine "$win32/wizard_driver.exe" "$program" "$(winepath -w "$work/shots")" "$@") \
+    >"$work/walk.out" 2>&1
+  local driver=$? first
+  first=$(grep -a -m1 -A2 '^  screen:' "$work/walk.out" | tr -d '\r' | tail -1)
+  local code
+  code=$(grep -a '^exit code:' "$work/walk.out" | tr -d '\r')
+  echo "wine $program $*: driver $driver, first page [$first], $code"
+  if [ $driver != 0 ] || [[ "$first" != '    |   rich text 1046 "Welcome"'* ]] || [ "$code" != 'exit code: 0' ] ||
+     ! grep -aq 'Wine Check' "$work/walk.out"; then
+    cat "$work/walk.out"
+    fail=1
+  fi
+}
 expect 0 present.exe /A
-expect 255 absent.exe /A
-expect 255 present.exe
+wizard absent.exe /A
+wizard present.exe
 expect 255 truncated.exe /A
 [ $fail = 0 ] && echo ok || echo FAIL
 exit $fail
