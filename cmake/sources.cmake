@@ -44,6 +44,7 @@ set(VIZODIZ_CORE_SOURCES
   src/wizard/pages/progress_page.cpp
   src/install/browse_folder.cpp
   src/install/install_state.cpp
+  src/install/version_rules.cpp
 )
 
 # The entry point and run sequence. The stub compiles it into the executable itself, so the
