@@ -17,8 +17,10 @@ artifacts=$4
 . "$state/env"
 work=$(mktemp -d)
 managed_key='HKCU\Software\Wine\X11 Driver'
+fonts_added=()
 cleanup() {
   wine reg delete "$managed_key" /v Managed /f >/dev/null 2>&1
+  for f in "${fonts_added[@]}"; do rm -f "$f"; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -44,6 +46,15 @@ JSON
 # to one that is not there; this lets Wine draw them itself, so the pictures show the captions.
 # It changes nothing the installer can see.
 wine reg add "$managed_key" /v Managed /d N /f >/dev/null 2>&1
+# Windows has Tahoma (the default dialog font) and Marlett (the caption buttons); Wine's own
+# versions of them (Debian's fonts-wine) go into the prefix's font folder, where Wine finds
+# them, so the pictures show the look as it is meant. Without them the texts only change face.
+for f in /usr/share/wine/fonts/*.ttf; do
+  [ -e "$f" ] || continue
+  target="$WINEPREFIX/drive_c/windows/Fonts/$(basename "$f")"
+  [ -e "$target" ] && continue
+  cp "$f" "$target" && fonts_added+=("$target")
+done
 
 rm -rf "$artifacts"
 mkdir -p "$artifacts" "$work/shots"
