@@ -90,6 +90,13 @@ std::vector<Screen> WizardRun::Screens() const {
   return out;
 }
 
+std::vector<Screen> WizardRun::Looks() const {
+  std::vector<Screen> out;
+  for (const auto& e : events)
+    if (e["event"] == "action" && e.contains("screen")) out.push_back(ParseScreen(e["screen"]));
+  return out;
+}
+
 std::vector<std::string> WizardRun::Pages() const {
   std::vector<std::string> out;
   for (const Screen& s : Screens()) out.push_back(s.Page());

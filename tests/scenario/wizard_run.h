@@ -47,6 +47,8 @@ struct WizardRun {
   // came up (a window shown and at once replaced while a page is built is left out), and the
   // screens of "look" actions, in order.
   std::vector<Screen> Screens() const;
+  // The screens of the script's "look" actions only.
+  std::vector<Screen> Looks() const;
   // The banner titles of the screens in order ("closing" for the closing page).
   std::vector<std::string> Pages() const;
   std::vector<nlohmann::ordered_json> Named(const std::string& event) const;

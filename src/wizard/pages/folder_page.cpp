@@ -115,6 +115,9 @@ void Browse(WindowHandle page) {
   char shown[kMaxPath];
   CopyText(shown, g_text.installFolder, sizeof shown);
   SetItemText(page, kFolderEdit, shown);
+  // The edit box's change notice finds the folder already taken over and shows nothing new:
+  // the space figures follow the browsed folder here.
+  ShowSpace(page);
 }
 
 }  // namespace
