@@ -47,6 +47,29 @@ void Place(WindowHandle window, const Rect& r) {
   SetWindowPosition(window, nullptr, r.left, r.top, RectWidth(r), RectHeight(r), kSwpNoZOrder);
 }
 
+}  // namespace
+
+void ShowPageTitles() {
+  if (!g_wizard.banner) return;
+  int t = g_wizard.currentPage;
+  const char* title = GetString(t, 0);
+  if (title[0] != '<') {
+    // Shown bold: "<b>", the title and "</b>", cut to the buffer.
+    char bold[1024];
+    size_t n = strlen(title);
+    if (n > sizeof bold - 8) n = sizeof bold - 8;
+    memcpy(bold, "<b>", 3);
+    memcpy(bold + 3, title, n);
+    memcpy(bold + 3 + n, "</b>", 5);
+    SetMarkupText(DialogItem(g_wizard.banner, kIdPageTitle), bold);
+  } else {
+    SetMarkupText(DialogItem(g_wizard.banner, kIdPageTitle), title);
+  }
+  SetMarkupText(DialogItem(g_wizard.banner, kIdPageSubtitle), GetString(t, 1));
+}
+
+namespace {
+
 void ShowBanner(const uint8_t* record, const WizardSize& wizard) {
   if (g_wizard.bannerBrush) {
     DeleteGdiObject(g_wizard.bannerBrush);
@@ -63,21 +86,7 @@ void ShowBanner(const uint8_t* record, const WizardSize& wizard) {
   g_wizard.bannerBrush = NewSolidBrush(OrDefault(colour, kColorBtnFace));
   CreateControls(g_wizard.banner, ReadU16(record + page::kBannerControlCount),
                  record + ReadU32(record + page::kBannerControls), colour, kDefaultColour);
-  int t = g_wizard.currentPage;
-  const char* title = GetString(t, 0);
-  if (title[0] != '<') {
-    // Shown bold: "<b>", the title and "</b>", cut to the buffer.
-    char bold[1024];
-    size_t n = strlen(title);
-    if (n > sizeof bold - 8) n = sizeof bold - 8;
-    memcpy(bold, "<b>", 3);
-    memcpy(bold + 3, title, n);
-    memcpy(bold + 3 + n, "</b>", 5);
-    SetMarkupText(DialogItem(g_wizard.banner, kIdPageTitle), bold);
-  } else {
-    SetMarkupText(DialogItem(g_wizard.banner, kIdPageTitle), title);
-  }
-  SetMarkupText(DialogItem(g_wizard.banner, kIdPageSubtitle), GetString(t, 1));
+  ShowPageTitles();
   PageSize size{static_cast<int32_t>(ReadU32(record + page::kSidePanelWidth)), height};
   Place(g_wizard.banner, BannerRect(wizard, size));
   ShowWindowAs(g_wizard.banner, kSwShow);

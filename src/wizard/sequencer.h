@@ -22,3 +22,6 @@ void InstallWithoutPage();
 bool PageCanBeShown(int pageType);
 // Whether a page that can be shown comes before the page position (Back has somewhere to go).
 bool PageShownBefore(int32_t position);
+// Sets the banner's title (bold unless it carries its own tags) and subtitle from the current
+// page type's texts in the active language.
+void ShowPageTitles();

@@ -7,6 +7,7 @@
 #include "wizard/markup_text.h"
 #include "wizard/layout.h"
 #include "wizard/pages/pages.h"
+#include "wizard/sequencer.h"
 #include "wizard/wizard_state.h"
 
 using namespace plat;
@@ -44,6 +45,9 @@ intptr_t VZ_WINAPI LanguagePageProc(WindowHandle page, uint32_t message, uintptr
       for (int i = 0; i < LanguageCount(); ++i) {
         if (ButtonChecked(page, kFirstLanguageButton + i) == kBstChecked) {
           ActivateLanguage(i);
+          // The banner's title and subtitle are the page's texts too (set first: the page's
+          // set-up then forgets their links, as it does when a page is shown).
+          ShowPageTitles();
           SetUpPage(page, kButtonBack | kButtonNext | kButtonCancel);
           break;
         }
