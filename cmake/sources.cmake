@@ -21,6 +21,13 @@ set(VIZODIZ_CORE_SOURCES
   src/package/settings.cpp
   src/startup/languages.cpp
   src/system/root_keys.cpp
+  src/system/uninstall_log.cpp
+  src/system/post_install.cpp
+  src/system/shortcuts.cpp
+  src/system/system_lists.cpp
+  src/system/file_edits.cpp
+  src/system/programs.cpp
+  src/install/downloads.cpp
   src/wizard/link_table.cpp
   src/wizard/markup.cpp
   src/wizard/message_box.cpp

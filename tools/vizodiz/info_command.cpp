@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "commands.h"
+#include "inspect.h"
 #include "inspect_package.h"
 #include "machine_view.h"
 #include "package/loader.h"
@@ -16,6 +18,9 @@
 
 namespace fs = std::filesystem;
 using namespace inspect;
+
+// Uninstallers are read whole; anything larger is not taken for one.
+constexpr uint64_t kLargestUninstaller = 256u << 20;
 
 int InfoCommand(const std::vector<std::string>& args) {
   std::string file, machine;
@@ -39,8 +44,25 @@ int InfoCommand(const std::vector<std::string>& args) {
   PackageFile package;
   std::string error;
   if (!ReadPackage(in, size, &package, &error)) {
-    fprintf(stderr, "vizodiz info: %s: %s\n", file.c_str(), error.c_str());
-    return 1;
+    // Not a setup program: an installed uninstaller ends in its uninstall log.
+    std::string bytes;
+    if (size <= kLargestUninstaller) {
+      in.clear();
+      in.seekg(0);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (bytes.size() != size || !EndsInLogTerminator(bytes)) {
+      fprintf(stderr, "vizodiz info: %s: %s, nor an uninstaller with an uninstall log\n", file.c_str(), error.c_str());
+      return 1;
+    }
+    Report out;
+    ShowUninstallLog(bytes, file, out);
+    fputs(out.text().c_str(), stdout);
+    if (out.problems()) {
+      fprintf(stderr, "vizodiz info: %s: the uninstall log is damaged, marked DAMAGED above\n", file.c_str());
+      return 1;
+    }
+    return 0;
   }
 
   LoaderVerdict loader;

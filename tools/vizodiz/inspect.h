@@ -58,7 +58,15 @@ void ShowFileEditList(const std::string& scrambled, const std::string& what, Rep
 
 // Uninstall data block (5189): log records copied behind the installer's own.
 void ShowUninstallData(const std::string& block, const std::string& what, Report& out);
+// One record of an uninstall log other than texts, files and shortcuts (registry keys,
+// folders, options, or a kind the installer does not know); throws Damage.
+void ShowLogRecord(uint16_t type, const std::string& payload, Report& out);
 // Uninstaller image (5183).
 void ShowUninstallerImage(const std::string& image, Report& out);
+
+// An installed uninstaller: true when the file ends in a log terminator record.
+bool EndsInLogTerminator(const std::string& file);
+// The uninstaller's image and every record of the log at its end; damage goes to the report.
+void ShowUninstallLog(const std::string& file, const std::string& name, Report& out);
 
 }  // namespace inspect

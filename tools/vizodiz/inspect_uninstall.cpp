@@ -50,6 +50,15 @@ void ShowFolders(const std::string& payload, Report& out) {
 
 }  // namespace
 
+void ShowLogRecord(uint16_t type, const std::string& payload, Report& out) {
+  switch (type) {
+    case kOptions: ShowOptions(payload, out); break;
+    case kRegistryKeys: ShowRegistryKeys(payload, out); break;
+    case kFolders: ShowFolders(payload, out); break;
+    default: out.Line(Fmt("record type %u, %zu byte(s), not a kind the installer knows", type, payload.size()));
+  }
+}
+
 void ShowUninstallData(const std::string& block, const std::string& what, Report& out) {
   Reader r(block);
   for (int i = 0; !r.AtEnd(); ++i) {

@@ -1,0 +1,64 @@
+#include "system/post_install.h"
+
+#include "common/bytes.h"
+#include "common/paths.h"
+#include "install/downloads.h"
+#include "install/install_loop.h"
+#include "install/install_state.h"
+#include "package/data_stream.h"
+#include "package/format.h"
+#include "platform/files.h"
+#include "startup/run_state.h"
+#include "system/file_edits.h"
+#include "system/programs.h"
+#include "system/shortcuts.h"
+#include "system/system_lists.h"
+#include "system/uninstall_log.h"
+#include "wizard/sequencer.h"
+#include "wizard/wizard_state.h"
+
+void DeletePendingFiles() {
+  // Files kept for the next start of Windows (result 500) stay: the system moves them then.
+  uint32_t i = 0;
+  while (i < g_install.keptCount) {
+    KeptFile& kept = g_install.kept[i];
+    if (ReadU16(kept.entry + kEntryKindOffset) != kResultDeferred) {
+      ++i;
+      continue;
+    }
+    plat::DeletePath(kept.name);
+    ForgetKeptFile(kept.entry);  // moves the last kept file into this place
+  }
+}
+
+void FinishInstallation(bool stay) {
+  if (g_run.installStatus != 0 || !g_wizard.installing) DeletePendingFiles();
+  else CompleteDeferredFiles();
+  CloseDataStream();
+  ReleaseDownloadLibrary();
+  if (g_run.installStatus == 0) {
+    if (g_text.uninstallerPath[0]) WriteUninstallLog();
+    else CreateShortcuts(plat::InvalidFile());
+    if (!g_run.previewMode) {
+      // The lists see the installation folder without its trailing backslash.
+      char folder[sizeof g_text.installFolder];
+      CopyText(folder, g_text.installFolder, sizeof folder);
+      StripBackslash(g_text.installFolder);
+      RecordInstallationFolder();
+      ApplyIniList();
+      ApplyRegistryList();
+      ApplyFileEditList();
+      CopyText(g_text.installFolder, folder, sizeof g_text.installFolder);
+    }
+    RunProgramsAt(kMomentAfterInstall, kRunAllKinds, true);
+  }
+  if (!g_run.previewMode && !stay) JumpToPage(kPageFinish);
+  g_wizard.installing = false;
+}
+
+void AbortInstallation() {
+  CloseDataStream();
+  ReleaseDownloadLibrary();
+  DeletePendingFiles();
+  g_wizard.installing = false;
+}

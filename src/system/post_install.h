@@ -1,0 +1,15 @@
+// The end of an installation: what follows the last file (the uninstall log, the system
+// changes, the programs of the first moment) and what a cancelled installation cleans up.
+#pragma once
+
+// The post-install step, run once after the installation loop. stay: the caller is already
+// moving to the finish page, so the sequencer is not sent there.
+void FinishInstallation(bool stay);
+
+// A cancelled installation: closes the data stream, releases the download library and deletes
+// the temporary files still kept. Nothing is logged or registered.
+void AbortInstallation();
+
+// Deletes the temporary file of every entry that still keeps one to be placed after the loop
+// (result 502) and forgets its name.
+void DeletePendingFiles();

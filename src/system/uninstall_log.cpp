@@ -1,0 +1,220 @@
+#include "system/uninstall_log.h"
+
+#include <string.h>
+
+#include "common/bytes.h"
+#include "common/file_helpers.h"
+#include "common/paths.h"
+#include "install/destinations.h"
+#include "install/install_state.h"
+#include "package/format.h"
+#include "package/package_state.h"
+#include "startup/run_state.h"
+#include "system/shortcuts.h"
+#include "system/system_lists.h"
+
+namespace {
+
+void PutHeader(uint8_t* at, uint16_t type, uint16_t flags, uint32_t length) {
+  WriteU16(at, type);
+  WriteU16(at + 2, flags);
+  WriteU32(at + 4, length);
+}
+
+// The last 8 bytes of the open file, when they are a terminator record: its flags, else -1.
+// size is the file's size.
+int32_t TerminatorFlags(plat::FileHandle file, uint32_t size) {
+  if (size == plat::kInvalidPosition || size < kRecordHeaderSize) return -1;
+  uint8_t header[kRecordHeaderSize];
+  if (SetPosition(file, size - kRecordHeaderSize) == plat::kInvalidPosition) return -1;
+  if (ReadExact(file, header, sizeof header) != 0) return -1;
+  if (ReadU16(header) != kLogTerminator || ReadU32(header + 4) != 0) return -1;
+  return ReadU16(header + 2);
+}
+
+// The length of a text in a buffer of capacity bytes (at most capacity - 1).
+uint32_t BoundedLength(const char* text, uint32_t capacity) {
+  uint32_t n = 0;
+  while (n + 1 < capacity && text[n]) ++n;
+  return n;
+}
+
+bool StartsWithIgnoringCase(const char* text, const char* prefix) {
+  for (; *prefix; ++text, ++prefix) {
+    char a = *text, b = *prefix;
+    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
+    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// Appends a counted string (u16 length, the bytes) to out; length is at most 2 * 260.
+uint32_t PutCounted(uint8_t* out, const char* text, uint32_t length) {
+  WriteU16(out, static_cast<uint16_t>(length));
+  memcpy(out + 2, text, length);
+  return 2 + length;
+}
+
+bool PassedOverByLoop(const FileEntry& entry) {
+  return (entry.flags & kFlagInSourceFolder) || (entry.flags & g_startup.osClass & kFlagOsMask) == 0;
+}
+
+}  // namespace
+
+bool EndsInCompletedLog(const char* path) {
+  plat::FileHandle file = OpenExisting(path, kOpenRead);
+  if (file == plat::InvalidFile()) return false;
+  int32_t flags = TerminatorFlags(file, FileSizeOf(file));
+  CloseFile(file);
+  return flags >= 0 && (flags & kLogComplete);
+}
+
+int AppendFileRecord(plat::FileHandle file, uint8_t flags) {
+  const char* path = g_text.sharedPath;
+  uint32_t pathLength = static_cast<uint32_t>(BoundedLength(path, sizeof g_text.sharedPath));
+  const char* slash = nullptr;
+  for (uint32_t i = 0; i < pathLength; ++i)
+    if (path[i] == '\\') slash = path + i;
+  const char* name = slash ? slash + 1 : path;
+  uint32_t nameLength = static_cast<uint32_t>(path + pathLength - name);
+  uint32_t folderLength = slash ? static_cast<uint32_t>(slash - path) : 0;
+
+  // folder: 2 + ".\" + at most the path; name: 2 + the path; the flags byte.
+  uint8_t record[2 + 2 + sizeof g_text.sharedPath + 2 + sizeof g_text.sharedPath + 1];
+  uint32_t at = 0;
+  const char* base = g_text.uninstallerFolder;
+  uint32_t baseLength = static_cast<uint32_t>(BoundedLength(base, sizeof g_text.uninstallerFolder));
+  if (slash && baseLength > 0 && baseLength <= folderLength + 1 && StartsWithIgnoringCase(path, base)) {
+    if (baseLength == folderLength + 1) {
+      at += PutCounted(record, ".", 1);
+    } else {
+      uint32_t subLength = folderLength - baseLength;
+      WriteU16(record, static_cast<uint16_t>(2 + subLength));
+      record[2] = '.';
+      record[3] = '\\';
+      memcpy(record + 4, path + baseLength, subLength);
+      at = 4 + subLength;
+    }
+  } else {
+    at += PutCounted(record, path, folderLength);
+  }
+  at += PutCounted(record + at, name, nameLength);
+  record[at++] = flags;
+  return WriteExact(file, record, at);
+}
+
+uint8_t LoggedFileFlags(const FileEntry& entry) {
+  if (entry.flags & kFlagFolderOnly) return 0;
+  uint8_t flags = 0;
+  if (entry.destination != kDestInstallFolder && (entry.flags & kFlagSharedCount)) flags |= kLoggedShared;
+  if (entry.destination == kDestFonts) flags |= kLoggedFont;
+  if ((entry.flags & kFlagSelfRegister) && (entry.flags2 & (kFlags2RegistryScript | kFlags2TypeLibrary)) == 0)
+    flags |= kLoggedSelfRegister;
+  if (entry.flags & kFlagCheckInUse) flags |= kLoggedCheckInUse;
+  return flags;
+}
+
+bool IsLoggedEntry(const FileEntry& entry) {
+  if (g_text.sharedPath[0] == 0) return false;
+  // The uninstaller removes itself; it is never one of the files it lists.
+  if (g_text.uninstallerPath[0] && SameTextIgnoringCase(g_text.sharedPath, g_text.uninstallerPath)) return false;
+  if (entry.flags & kFlagFolderOnly) {
+    // A folder entry is listed whether or not its folders existed before, but not when the
+    // loop passed it over (not for this system, or on the setup medium): it made nothing there.
+    return !PassedOverByLoop(entry);
+  }
+  if (entry.flags & kFlagKeepOnUninstall) return false;
+  switch (EntryResult(entry)) {
+    case kResultReplaced:
+    case kResultCreated:
+    case kResultAtRestart:
+    case kResultKept:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsWellFormedLogBlock(const uint8_t* block, uint32_t size) {
+  if (!block) return size == 0;
+  uint32_t at = 0;
+  while (at < size) {
+    if (!RangeWithin(size, at, kRecordHeaderSize)) return false;
+    uint16_t type = ReadU16(block + at);
+    uint32_t length = ReadU32(block + at + 4);
+    if (type == kLogTerminator) return false;
+    at += kRecordHeaderSize;
+    if (!RangeWithin(size, at, length)) return false;
+    at += length;
+  }
+  return true;
+}
+
+void WriteUninstallLog() {
+  const char* path = g_text.uninstallerPath;
+  plat::FileHandle file = OpenExisting(path, kOpenReadWrite);
+  uint32_t end = file != plat::InvalidFile() ? FileSizeOf(file) : plat::kInvalidPosition;
+  // The log goes over the terminator that ends the file (flags 0 behind the texts of a new
+  // uninstaller, flags 2 behind a complete earlier log). A file that does not end in one is not
+  // an uninstaller this installation can extend: it is left as it is.
+  if (file != plat::InvalidFile() && TerminatorFlags(file, end) < 0) {
+    CloseFile(file);
+    file = plat::InvalidFile();
+  }
+  if (file == plat::InvalidFile()) {
+    CreateShortcuts(plat::InvalidFile());
+    RegisterForRemoval(path);
+    return;
+  }
+
+  // The file records follow the old terminator; their header replaces it once they are all
+  // written, so a write that fails leaves the earlier log ending where it did.
+  const uint32_t start = end;
+  uint8_t placeholder[4] = {0, 0, 0, 0};
+  bool written = SetPosition(file, start) == start && WriteExact(file, placeholder, sizeof placeholder) == 0;
+  uint32_t count = 0;
+  int32_t language = g_run.activeLanguage;
+  if (written && language >= 0 && language < kMaxLanguages) {
+    FileListWalk walk;
+    BeginFileList(g_package.fileLists[language], &walk);
+    FileEntry entry;
+    while (written && NextFileEntry(&walk, &entry)) {
+      GetDestinationPath(entry);
+      if (!IsLoggedEntry(entry)) continue;
+      written = AppendFileRecord(file, LoggedFileFlags(entry)) == 0;
+      ++count;
+    }
+  }
+  uint32_t after = written ? TellPosition(file) : plat::kInvalidPosition;
+  if (after == plat::kInvalidPosition || after < start) written = false;
+  if (written) {
+    uint8_t header[kRecordHeaderSize + 4];
+    PutHeader(header, kLogFiles, 0, after - start);
+    WriteU32(header + kRecordHeaderSize, count);
+    written = SetPosition(file, start - kRecordHeaderSize) == start - kRecordHeaderSize &&
+              WriteExact(file, header, sizeof header) == 0 && SetPosition(file, after) == after;
+  }
+  if (!written) {
+    // The files could not all be recorded: the earlier log is kept as it was, and nothing
+    // more is added to it.
+    CloseFile(file);
+    CreateShortcuts(plat::InvalidFile());
+    RegisterForRemoval(path);
+    return;
+  }
+
+  CreateShortcuts(file);
+  RegisterForRemoval(path);
+  // Whatever the shortcuts did, the rest goes at the end of the file.
+  if (SetPositionFromEnd(file, 0) != plat::kInvalidPosition) {
+    if (language >= 0 && language < kMaxLanguages) {
+      const Block& block = g_package.uninstallData[language];
+      if (block.size > 0 && IsWellFormedLogBlock(block.data, block.size)) WriteExact(file, block.data, block.size);
+    }
+    uint8_t terminator[kRecordHeaderSize];
+    PutHeader(terminator, kLogTerminator, kLogComplete, 0);
+    WriteExact(file, terminator, sizeof terminator);
+  }
+  CloseFile(file);
+}

@@ -1,0 +1,377 @@
+// The uninstall log behind the installed uninstaller, checked byte by byte: which entries are
+// listed and how, the uninstall data block, the terminator, appending to an earlier log, and
+// uninstallers that cannot be extended. Packages come from the builder; the entry results are
+// set the way the installation loop leaves them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "builder/build_fixture.h"
+#include "common/file_helpers.h"
+#include "common/paths.h"
+#include "install/file_list.h"
+#include "install/install_state.h"
+#include "package/loader.h"
+#include "package/package_bytes.h"
+#include "package/package_state.h"
+#include "platform/sim/machine.h"
+#include "scenario/sim_machine.h"
+#include "startup/init_instance.h"
+#include "startup/run_state.h"
+#include "system/uninstall_log.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kFolder = "C:\\Program Files\\Demo";
+constexpr const char* kUninstaller = "C:\\Program Files\\Demo\\uninstall.exe";
+
+Bytes Header(uint16_t type, uint16_t flags, uint32_t length) {
+  Bytes b;
+  PutU16(b, type);
+  PutU16(b, flags);
+  PutU32(b, length);
+  return b;
+}
+
+Bytes Counted(const std::string& text) {
+  Bytes b;
+  PutU16(b, static_cast<uint16_t>(text.size()));
+  return b + text;
+}
+
+struct Logged {
+  std::string folder, name;
+  uint8_t flags;
+};
+
+// Record 4661 as the uninstaller expects it.
+Bytes FilesRecord(const std::vector<Logged>& files) {
+  Bytes payload;
+  PutU32(payload, static_cast<uint32_t>(files.size()));
+  for (const Logged& f : files) payload += Counted(f.folder) + Counted(f.name) + static_cast<char>(f.flags);
+  return Header(4661, 0, static_cast<uint32_t>(payload.size())) + payload;
+}
+
+// What the installation loop writes for the uninstaller entry: the image, the texts record and
+// a terminator with flags 0.
+Bytes NewUninstaller(const std::string& image, const std::string& texts = "uninstall texts") {
+  Bytes payload;
+  PutU16(payload, 1);
+  PutU16(payload, 1);
+  payload += Counted(texts);
+  return image + Header(4660, 0, static_cast<uint32_t>(payload.size())) + payload + Header(0x7F7F, 0, 0);
+}
+
+json File(const std::string& path, json extra = json::object()) {
+  extra["path"] = path;
+  if (!extra.contains("source") && !extra.contains("flags")) extra["source"] = json{{"text", "content of " + path}};
+  if (extra.contains("flags") && !extra.contains("source")) {
+    bool folderOnly = false;
+    for (const auto& f : extra["flags"]) folderOnly |= f == "folderOnly";
+    if (!folderOnly) extra["source"] = json{{"text", "content of " + path}};
+  }
+  return extra;
+}
+
+class UninstallLogTest : public BuildTest {
+ protected:
+  ~UninstallLogTest() override {
+    FreePackage();
+    ResetInstallState();
+  }
+
+  // Builds the manifest, puts the setup program on a new machine and loads it the way the
+  // installer does; the installation folder is kFolder.
+  void Load(json manifest, const std::string& preset = "10") {
+    if (!manifest.contains("uninstaller")) manifest["uninstaller"] = json{{"text", "MZ the uninstaller's image"}};
+    if (!manifest.contains("product")) manifest["product"] = "Demo";
+    std::string error = Build(manifest);
+    ASSERT_EQ(error, "") << manifest.dump(2);
+    setupFile_ = testpkg::ReadSetupFile(setup());
+    machine_ = std::make_unique<TestMachine>(preset);
+    machine_->WriteFile("C:\\setup.exe", setupFile_.bytes);
+    FreePackage();
+    ResetRunState();
+    ResetInstallState();
+    sim::Current().programPath = "C:\\setup.exe";
+    InitInstance(nullptr);
+    CopyText(g_text.setupProgramPath, "C:\\setup.exe", sizeof g_text.setupProgramPath);
+    ASSERT_TRUE(LoadPackage());
+    CopyText(g_text.installFolder, kFolder, sizeof g_text.installFolder);
+  }
+
+  std::string Image() const { return setupFile_.One(5183).content; }
+
+  // Sets the results of the active list's entries in order, as the loop leaves them.
+  void SetResults(const std::vector<uint16_t>& results) {
+    FileListWalk walk;
+    BeginFileList(g_package.fileLists[g_run.activeLanguage], &walk);
+    FileEntry e;
+    size_t i = 0;
+    while (NextFileEntry(&walk, &e)) {
+      ASSERT_LT(i, results.size());
+      SetEntryResult(e, results[i++]);
+    }
+    ASSERT_EQ(i, results.size());
+  }
+
+  // What the loop does on reaching the uninstaller entry: the file and the two paths.
+  void PlaceUninstaller(const Bytes& content, const char* path = kUninstaller) {
+    machine_->WriteFile(path, content);
+    CopyText(g_text.uninstallerPath, path, sizeof g_text.uninstallerPath);
+    CopyText(g_text.uninstallerFolder, path, sizeof g_text.uninstallerFolder);
+    char* slash = strrchr(g_text.uninstallerFolder, '\\');
+    slash[1] = 0;
+  }
+
+  std::string Read(const char* path = kUninstaller) { return machine_->ReadFile(path); }
+
+  testpkg::SetupFile setupFile_;
+  std::unique_ptr<TestMachine> machine_;
+};
+
+// Every kind of entry once: which are listed, with which folder and flags.
+TEST_F(UninstallLogTest, FirstInstallationByteByByte) {
+  json manifest = {
+      {"languages", json::array({json{{"name", "English"}}})},
+      {"uninstallData",
+       {{"options", {2, 0, 0}},
+        {"registryKeys", json::array({json{{"root", "HKLM"}, {"key", "Software\\Demo"}}})},
+        {"folders", json::array({"#AppData#\\Demo"})}}},
+      {"files",
+       json::array({
+           File("readme.txt"),                                                            // 0: 25
+           File("Data\\Maps\\map1.dat", {{"flags", {"checkInUse"}}}),                       // 1: 23
+           File("sys\\demo.ini", {{"destination", "windows"}, {"flags", {"sharedCount"}}}),  // 2: 25
+           json{{"path", "uninstall.exe"}, {"uninstaller", true}},                         // 3: 0
+           File("demo.ttf", {{"destination", "fonts"}}),                                   // 4: 500
+           File("bin\\com.dll", {{"flags", {"selfRegister"}}}),                             // 5: 501
+           File("bin\\script.dll", {{"flags", {"selfRegister"}}, {"flags2", {"registryScript"}}}),  // 6: 23
+           File("keep.txt", {{"flags", {"keepOnUninstall"}}}),                              // 7: 25, not listed
+           File("skipped.txt"),                                                            // 8: 0, not listed
+           File("denied.txt"),                                                             // 9: 27, not listed
+           File("Logs\\", {{"flags", {"folderOnly", "checkInUse"}}}),                        // 10: 0, listed
+           File("shared.dll", {{"destination", "shared"}, {"flags", {"sharedCount", "checkInUse"}}}),  // 11: 25
+           File("later.dll", {{"flags", {"selfRegister"}}}),                                // 12: 502, not listed
+           File("Old\\", {{"flags", {"folderOnly"}}, {"os", {"95"}}}),                       // 13: not for Windows 10
+           File("local.dll", {{"flags", {"sharedCount", "selfRegister"}}, {"flags2", {"typeLibrary"}}}),  // 14: 25
+           File("extra.txt", {{"destination", "folder"}, {"destinationFolder", "c:\\PROGRAM FILES\\demo\\Extra"}}),  // 15: 25
+           File("next.txt", {{"destination", "folder"}, {"destinationFolder", "C:\\Program Files\\Demo2"}}),  // 16: 25
+           File("Sub\\Deeper\\ONE.TXT", {{"destination", "appData"}}),                       // 17: 23
+       })}};
+  Load(manifest);
+  SetResults({25, 23, 25, 0, 500, 501, 23, 25, 0, 27, 0, 25, 502, 0, 25, 25, 25, 23});
+  Bytes before = NewUninstaller(Image());
+  PlaceUninstaller(before);
+
+  WriteUninstallLog();
+
+  Bytes expected = before.substr(0, before.size() - 8);
+  expected += FilesRecord({
+      {".", "readme.txt", 0},
+      {".\\Data\\Maps", "map1.dat", 8},
+      {"C:\\Windows", "demo.ini", 1},
+      {"C:\\Windows\\Fonts", "demo.ttf", 2},
+      {".\\bin", "com.dll", 4},
+      {".\\bin", "script.dll", 0},
+      {".\\Logs", "", 0},
+      {"C:\\Windows\\system32", "shared.dll", 9},
+      {".", "local.dll", 0},
+      {".\\Extra", "extra.txt", 0},
+      {"C:\\Program Files\\Demo2", "next.txt", 0},
+      {"C:\\Users\\User\\AppData\\Roaming\\Sub\\Deeper", "ONE.TXT", 0},
+  });
+  expected += setupFile_.One(5189).content;
+  expected += Header(0x7F7F, 2, 0);
+  EXPECT_EQ(testing::PrintToString(Read()), testing::PrintToString(expected));
+  // The block holds the three kinds of records the package was built with.
+  const std::string& block = setupFile_.One(5189).content;
+  EXPECT_NE(block.find("Software\\Demo"), std::string::npos);
+  EXPECT_NE(block.find("#AppData#\\Demo"), std::string::npos);
+}
+
+// Appending: the earlier log stays, the new one starts where its terminator was, and the file
+// ends in one complete terminator.
+TEST_F(UninstallLogTest, AppendsBehindACompletedLog) {
+  json manifest = {{"languages", json::array({json{{"name", "English"},
+                                                   {"flags", {"appendToUninstaller", "folderEditable"}},
+                                                   {"uninstallData", nullptr}}})},
+                   {"files", json::array({File("second.txt"), json{{"path", "uninstall.exe"}, {"uninstaller", true}},
+                                          File("Data\\more.dat")})}};
+  Load(manifest);
+  EXPECT_TRUE(g_package.languages[0].flags & kLanguageFlagAppendUninstaller);
+  // An uninstaller from an earlier installation, with a complete log of its own.
+  Bytes earlierImage = "MZ an older uninstaller";
+  Bytes earlier = NewUninstaller(earlierImage, "older texts");
+  earlier = earlier.substr(0, earlier.size() - 8) + FilesRecord({{".", "first.txt", 0}}) +
+            Record(4666, Bytes("\x02\0\0\0\0\0\0\0\0\0\0\0", 12)) + Header(0x7F7F, 2, 0);
+  PlaceUninstaller(earlier);
+  EXPECT_TRUE(EndsInCompletedLog(kUninstaller));
+  SetResults({25, 0, 23});
+
+  WriteUninstallLog();
+
+  Bytes expected = earlier.substr(0, earlier.size() - 8) +
+                   FilesRecord({{".", "second.txt", 0}, {".\\Data", "more.dat", 0}}) + Header(0x7F7F, 2, 0);
+  EXPECT_EQ(testing::PrintToString(Read()), testing::PrintToString(expected));
+  EXPECT_TRUE(EndsInCompletedLog(kUninstaller));
+
+  // A second installation over the same file appends once more.
+  WriteUninstallLog();
+  expected = expected.substr(0, expected.size() - 8) +
+             FilesRecord({{".", "second.txt", 0}, {".\\Data", "more.dat", 0}}) + Header(0x7F7F, 2, 0);
+  EXPECT_EQ(testing::PrintToString(Read()), testing::PrintToString(expected));
+}
+
+// A language without an uninstall data block: the terminator follows the file records; the
+// list of the active language (not language 0) is the one logged.
+TEST_F(UninstallLogTest, NoDataBlockAndTheActiveLanguagesList) {
+  json manifest = {
+      {"uninstallData", {{"options", {2, 0, 0}}}},
+      {"languages",
+       json::array({json{{"name", "English"}},
+                    json{{"name", "Deutsch"},
+                         {"uninstallData", nullptr},
+                         {"files", json::array({File("liesmich.txt"),
+                                                json{{"path", "uninstall.exe"}, {"uninstaller", true}}})}}})},
+      {"files", json::array({File("readme.txt"), json{{"path", "uninstall.exe"}, {"uninstaller", true}}})}};
+  Load(manifest);
+  ASSERT_EQ(setupFile_.All(5189).size(), 1u);
+  g_run.activeLanguage = 1;
+  SetResults({25, 0});
+  Bytes before = NewUninstaller(Image());
+  PlaceUninstaller(before);
+
+  WriteUninstallLog();
+
+  Bytes expected = before.substr(0, before.size() - 8) + FilesRecord({{".", "liesmich.txt", 0}}) + Header(0x7F7F, 2, 0);
+  EXPECT_EQ(testing::PrintToString(Read()), testing::PrintToString(expected));
+}
+
+// Files that do not end in a terminator are not extended: nothing is written into them, and a
+// missing file is not created.
+TEST_F(UninstallLogTest, DamagedOrMissingUninstallerIsLeftAlone) {
+  json manifest = {{"languages", json::array({json{{"name", "English"}}})},
+                   {"uninstallData", {{"options", {2, 0, 0}}}},
+                   {"files", json::array({File("readme.txt"), json{{"path", "uninstall.exe"}, {"uninstaller", true}}})}};
+  Load(manifest);
+  SetResults({25, 0});
+  Bytes good = NewUninstaller(Image());
+  struct {
+    const char* what;
+    Bytes content;
+  } cases[] = {
+      {"empty file", ""},
+      {"shorter than a record header", Bytes("\x7F\x7F\0\0", 4)},
+      {"exactly a terminator", Header(0x7F7F, 0, 0)},  // nothing before it, but it is one
+      {"cut short", good.substr(0, good.size() - 3)},
+      {"terminator with a length", good.substr(0, good.size() - 8) + Header(0x7F7F, 0, 5)},
+      {"another record at the end", good.substr(0, good.size() - 8) + Header(4661, 0, 0)},
+      {"image only", Image()},
+  };
+  for (const auto& c : cases) {
+    PlaceUninstaller(c.content);
+    WriteUninstallLog();
+    if (c.content == Header(0x7F7F, 0, 0)) {
+      // Eight bytes that end in a terminator are a log the installer can extend.
+      EXPECT_EQ(testing::PrintToString(Read()),
+                testing::PrintToString(FilesRecord({{".", "readme.txt", 0}}) + setupFile_.One(5189).content +
+                                       Header(0x7F7F, 2, 0)));
+      continue;
+    }
+    EXPECT_EQ(testing::PrintToString(Read()), testing::PrintToString(c.content)) << c.what;
+  }
+  // The path names nothing (or something that cannot be opened): nothing is created.
+  CopyText(g_text.uninstallerPath, "C:\\Program Files\\Demo\\gone.exe", sizeof g_text.uninstallerPath);
+  WriteUninstallLog();
+  EXPECT_THROW(Read("C:\\Program Files\\Demo\\gone.exe"), std::exception);
+}
+
+// The uninstall data block is copied only when it is a sequence of whole records without a
+// terminator: anything else would end or break the uninstaller's log.
+TEST(UninstallLogBlock, WellFormed) {
+  Bytes options = Record(4666, Bytes(12, '\0'));
+  Bytes folders = Record(4665, Bytes("#AppData#\\Demo\0\0", 16));
+  struct {
+    const char* what;
+    Bytes block;
+    bool expected;
+  } cases[] = {
+      {"empty", "", true},
+      {"one record", options, true},
+      {"three records", options + folders + Record(4663, Bytes(4, '\0')), true},
+      {"an empty record", Header(4666, 0, 0), true},
+      {"cut in a header", options + Bytes("\x39\x12\0", 3), false},
+      {"cut in a payload", options.substr(0, options.size() - 1), false},
+      {"length past the end", Header(4665, 0, 0xFFFFFFF8u) + Bytes(8, 'x'), false},
+      {"a terminator inside", options + Header(0x7F7F, 2, 0) + folders, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsWellFormedLogBlock(reinterpret_cast<const uint8_t*>(c.block.data()),
+                                   static_cast<uint32_t>(c.block.size())),
+              c.expected)
+        << c.what;
+}
+
+// A damaged data block in the package is left out; the log still ends in its terminator.
+TEST_F(UninstallLogTest, DamagedDataBlockIsLeftOut) {
+  json manifest = {{"languages", json::array({json{{"name", "English"}}})},
+                   {"uninstallData", {{"options", {2, 0, 0}}}},
+                   {"files", json::array({File("readme.txt"), json{{"path", "uninstall.exe"}, {"uninstaller", true}}})}};
+  Load(manifest);
+  SetResults({25, 0});
+  Block& block = g_package.uninstallData[0];
+  ASSERT_GT(block.size, 8u);
+  block.data[4] = 0x40;  // the first record's length now runs past the block
+  Bytes before = NewUninstaller(Image());
+  PlaceUninstaller(before);
+  WriteUninstallLog();
+  EXPECT_EQ(testing::PrintToString(Read()),
+            testing::PrintToString(before.substr(0, before.size() - 8) + FilesRecord({{".", "readme.txt", 0}}) +
+                                   Header(0x7F7F, 2, 0)));
+}
+
+// The destination path in the shared buffer against the uninstaller folder: case, the
+// boundary of the folder name, and paths without a folder.
+TEST(UninstallLogRecord, FolderRelativeToTheUninstaller) {
+  TestMachine m("10");
+  struct {
+    const char* path;
+    const char* folder;
+    const char* name;
+  } cases[] = {
+      {"C:\\App\\a.txt", ".", "a.txt"},
+      {"c:\\app\\A.TXT", ".", "A.TXT"},
+      {"C:\\App\\x\\y\\b.txt", ".\\x\\y", "b.txt"},
+      {"C:\\Apple\\c.txt", "C:\\Apple", "c.txt"},
+      {"C:\\d.txt", "C:", "d.txt"},
+      {"C:\\App\\Folder\\", ".\\Folder", ""},
+      {"plain.txt", "", "plain.txt"},
+  };
+  for (const auto& c : cases) {
+    CopyText(g_text.uninstallerFolder, "C:\\App\\", sizeof g_text.uninstallerFolder);
+    CopyText(g_text.sharedPath, c.path, sizeof g_text.sharedPath);
+    plat::FileHandle file = CreateAlways("C:\\record.bin");
+    ASSERT_NE(file, plat::InvalidFile());
+    EXPECT_EQ(AppendFileRecord(file, 0x5), 0);
+    CloseFile(file);
+    EXPECT_EQ(testing::PrintToString(m.ReadFile("C:\\record.bin")),
+              testing::PrintToString(Counted(c.folder) + Counted(c.name) + "\x05"))
+        << c.path;
+  }
+  // A path as long as the shared buffer allows is written whole.
+  std::string longPath = "C:\\App\\" + std::string(300, 'd') + "\\" + std::string(200, 'n');
+  ASSERT_LT(longPath.size(), sizeof g_text.sharedPath);
+  CopyText(g_text.sharedPath, longPath.c_str(), sizeof g_text.sharedPath);
+  plat::FileHandle file = CreateAlways("C:\\record.bin");
+  EXPECT_EQ(AppendFileRecord(file, 0), 0);
+  CloseFile(file);
+  EXPECT_EQ(m.ReadFile("C:\\record.bin"), Counted(".\\" + std::string(300, 'd')) + Counted(std::string(200, 'n')) + '\0');
+}
+
+}  // namespace
