@@ -49,9 +49,15 @@ set(VIZODIZ_CORE_SOURCES
   src/wizard/pages/folder_page.cpp
   src/wizard/pages/language_page.cpp
   src/wizard/pages/progress_page.cpp
+  src/wizard/pages/finish_page.cpp
   src/install/browse_folder.cpp
   src/install/install_state.cpp
   src/install/version_rules.cpp
+  src/install/prepare_installation.cpp
+  src/install/install_loop.cpp
+  src/wizard/progress.cpp
+  src/system/fonts_com.cpp
+  src/system/shared_count.cpp
 )
 
 # The entry point and run sequence. The stub compiles it into the executable itself, so the

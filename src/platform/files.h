@@ -38,6 +38,9 @@ bool DeletePath(const char* path);
 
 // MoveFileA: gives a file a new name (in another folder too); fails when the new name exists.
 bool MovePath(const char* from, const char* to);
+// CopyFileA: copies the file's bytes, attributes and last-write time over to (which is
+// replaced unless failIfExists).
+bool CopyPath(const char* from, const char* to, bool failIfExists);
 // MoveFileExA with MOVEFILE_DELAY_UNTIL_REBOOT, plus MOVEFILE_REPLACE_EXISTING when replace is
 // set: at its next start the system renames from to to, or deletes from when to is null. Only
 // the NT family has it; the 9x family fails with kErrorCallNotImplemented.

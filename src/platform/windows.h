@@ -368,6 +368,8 @@ bool SetWindowPosition(WindowHandle window, WindowHandle insertAfter, int x, int
                        uint32_t flags);
 bool ClientRect(WindowHandle window, Rect* rect);
 bool WindowRect(WindowHandle window, Rect* rect);
+// MapWindowPoints from the screen to the window's client area.
+bool ScreenToClientRect(WindowHandle window, Rect* rect);
 bool AdjustRectForStyle(Rect* rect, uint32_t style, uint32_t exStyle);
 
 // SendDlgItemMessageA, CheckDlgButton, IsDlgButtonChecked, CheckRadioButton.

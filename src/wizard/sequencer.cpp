@@ -3,6 +3,9 @@
 #include <string.h>
 
 #include "common/bytes.h"
+#include "install/install_loop.h"
+#include "install/prepare_installation.h"
+#include "system/post_install.h"
 #include "package/format.h"
 #include "package/package_state.h"
 #include "package/settings.h"
@@ -133,9 +136,20 @@ int32_t ShowPage(DialogProc procedure) {
   g_run.pageResult = kPageResultNone;
   WindowHandle page = CreateDialogFromTemplate(g_startup.instance, kTemplatePageArea, g_wizard.frame, procedure, 0);
   if (!page) return kPageResultCancel;
-  // The installation runs in slices between the messages while the progress page is shown;
-  // the installation is not part of this build, so every page waits for the user.
-  while (g_run.pageResult == kPageResultNone) PumpMessages(!g_wizard.installing);
+  // While the installation runs, one entry is installed between two turns of the message loop;
+  // otherwise the page waits for the user.
+  bool drawn = false;
+  while (g_run.pageResult == kPageResultNone) {
+    PumpMessages(!g_wizard.installing);
+    if (g_run.pageResult != kPageResultNone || !g_wizard.installing) continue;
+    if (!drawn) {
+      RedrawWithFlags(page, kRdwUpdateNow | kRdwAllChildren);  // the page is drawn before the first file
+      drawn = true;
+    }
+    // An installation the user cancelled meanwhile was ended by the cancel itself: there is
+    // nothing to finish, and the finish page must not report it as a success.
+    if (!InstallStep() && g_wizard.installing) FinishInstallation(false);
+  }
   DestroyWindowAndChildren(page);
   if (g_wizard.pageArea == page) g_wizard.pageArea = nullptr;
   return g_run.pageResult != kPageResultNone ? g_run.pageResult : kPageResultCancel;
@@ -153,8 +167,19 @@ int JumpToPage(int pageType) {
 }
 
 void InstallWithoutPage() {
-  // The installation itself (preparation, the file installation loop and its end) is not part
-  // of this build: moving on to the finish page installs nothing yet.
+  if (!PrepareInstallation()) return;
+  while (InstallStep()) {
+    // Every message that came meanwhile is handled; a quit message is taken off and ignored.
+    Message message;
+    while (PeekForMessage(&message, kPmNoRemove)) {
+      int got = WaitForMessage(&message);
+      if (got < 0) break;
+      if (got == 0) continue;
+      TranslateKeys(&message);
+      DispatchToWindow(&message);
+    }
+  }
+  FinishInstallation(true);
 }
 
 void RunPageSequence() {

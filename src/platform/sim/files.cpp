@@ -289,6 +289,27 @@ bool MovePath(const char* from, const char* to) {
   return true;
 }
 
+bool CopyPath(const char* from, const char* to, bool failIfExists) {
+  sim::HostPath source, target;
+  if (uint32_t e = sim::ResolvePath(from, &source)) return Fail(e);
+  if (!source.exists) return Fail(kErrorFileNotFound);
+  if (source.isDirectory) return Fail(kErrorAccessDenied);
+  if (!SharingAllows(source.host, kGenericRead, kShareRead)) return Fail(kErrorSharingViolation);
+  if (uint32_t e = sim::ResolvePath(to, &target)) return Fail(e);
+  if (target.exists) {
+    if (failIfExists) return Fail(kErrorFileExists);
+    if (target.isDirectory) return Fail(kErrorAccessDenied);
+    if (InUse(target.windows) || !SharingAllows(target.host, kGenericWrite, 0)) return Fail(kErrorSharingViolation);
+    if (sim::StoredAttributes(target.host, false) & kAttributeReadOnly) return Fail(kErrorAccessDenied);
+  }
+  std::error_code ec;
+  std::filesystem::copy_file(source.host, target.host, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) return Fail(ec == std::errc::no_space_on_device ? kErrorDiskFull : kErrorAccessDenied);
+  std::filesystem::last_write_time(target.host, std::filesystem::last_write_time(source.host, ec), ec);
+  sim::StoreAttributes(target.host, sim::StoredAttributes(source.host, false));
+  return true;
+}
+
 uint32_t WriteAccessTest(const char* path) {
   uint32_t attributes = FileAttributes(path);
   if (attributes == kInvalidAttributes) return kErrorFileNotFound;

@@ -537,12 +537,19 @@ void PostQuit(int exitCode) {
 }
 
 int WaitForMessage(Message* message) {
+  sim::Windows().emptyLooks = 0;
   while (!sim::wm::TakeMessage(message, true)) sim::wm::UserIdle();
   return message->message == kWmQuit ? 0 : 1;
 }
 
 bool PeekForMessage(Message* message, uint32_t removeFlag) {
   ++sim::Current().messagePumps;
+  sim::WindowManager& windows = sim::Windows();
+  if (sim::wm::TakeMessage(message, false)) {
+    windows.emptyLooks = 0;
+  } else if (++windows.emptyLooks >= 2) {
+    sim::wm::UserWhileBusy();
+  }
   return sim::wm::TakeMessage(message, (removeFlag & kPmRemove) != 0);
 }
 
@@ -823,6 +830,13 @@ bool WindowRect(WindowHandle window, Rect* rect) {
   Point o{0, 0};
   if (w->style & kWsChild) o = sim::ClientOrigin(w->parent);
   *rect = Rect{o.x + w->x, o.y + w->y, o.x + w->x + w->width, o.y + w->y + w->height};
+  return true;
+}
+
+bool ScreenToClientRect(WindowHandle window, Rect* rect) {
+  if (!W(window)) return false;
+  Point o = sim::ClientOrigin(reinterpret_cast<uintptr_t>(window));
+  *rect = Rect{rect->left - o.x, rect->top - o.y, rect->right - o.x, rect->bottom - o.y};
   return true;
 }
 

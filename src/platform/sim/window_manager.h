@@ -72,6 +72,9 @@ struct WindowManager {
   // The simulated user.
   int defaultActionsWithoutProgress = 0;
   bool gaveUp = false;
+  // Looks into the queue that found nothing since the installer last waited or took a message:
+  // from the second on, the installer is busy.
+  int emptyLooks = 0;
   std::vector<std::string> deliveredScratch;  // texts kept alive for posted messages
   std::function<void(plat::WindowHandle)> shownHook;
   DrawingCounts drawing;
@@ -110,6 +113,10 @@ void Post(uintptr_t h, uint32_t message, uintptr_t wParam, intptr_t lParam);
 bool TakeMessage(plat::Message* message, bool remove);
 // The simulated user takes one action (the installer waits with nothing queued).
 void UserIdle();
+// The installer is busy (it looked into its queue twice without waiting and found nothing): the
+// user can still press Cancel, so the script's next action is taken when it is "cancel" or
+// "key escape"; any other waits.
+void UserWhileBusy();
 plat::WindowProc BuiltinClassProc(const std::string& className);
 bool IsDescendant(uintptr_t ancestor, uintptr_t window);
 bool EffectivelyVisible(uintptr_t h);

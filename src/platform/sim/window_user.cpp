@@ -262,6 +262,15 @@ bool IsUserAction(const std::string& line) {
 
 namespace wm {
 
+void UserWhileBusy() {
+  Machine& machine = Current();
+  if (machine.nextUserAction >= machine.userActions.size()) return;
+  const std::string action = machine.userActions[machine.nextUserAction];
+  if (action != "cancel" && action != "key escape") return;
+  ++machine.nextUserAction;
+  Record(action, "script", Perform(action));
+}
+
 void UserIdle() {
   WindowManager& m = Windows();
   Machine& machine = Current();

@@ -93,6 +93,10 @@ uint32_t WriteAccessTest(const char* path) {
 
 bool MovePath(const char* from, const char* to) { return MoveFileA(from, to) != 0; }
 
+bool CopyPath(const char* from, const char* to, bool failIfExists) {
+  return CopyFileA(from, to, failIfExists ? TRUE : FALSE) != 0;
+}
+
 bool MovePathAtRestart(const char* from, const char* to, bool replace) {
   DWORD flags = MOVEFILE_DELAY_UNTIL_REBOOT | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
   return MoveFileExA(from, to, flags) != 0;

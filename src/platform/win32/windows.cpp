@@ -234,6 +234,14 @@ bool WindowRect(WindowHandle window, Rect* rect) {
   return true;
 }
 
+bool ScreenToClientRect(WindowHandle window, Rect* rect) {
+  POINT p[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
+  SetLastError(0);
+  if (!MapWindowPoints(nullptr, Hw(window), p, 2) && GetLastError() != 0) return false;
+  *rect = Rect{p[0].x, p[0].y, p[1].x, p[1].y};
+  return true;
+}
+
 bool AdjustRectForStyle(Rect* rect, uint32_t style, uint32_t exStyle) {
   RECT r{rect->left, rect->top, rect->right, rect->bottom};
   if (!AdjustWindowRectEx(&r, style, FALSE, exStyle)) return false;

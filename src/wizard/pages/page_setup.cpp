@@ -81,9 +81,10 @@ plat::DialogProc PageProcedure(int pageType) {
     case kPageFolder: return FolderPageProc;
     case kPageConfirmation: return ConfirmPageProc;
     case kPageProgress: return ProgressPageProc;
+    case kPageFinish: return FinishPageProc;
     case kPageLanguage: return LanguagePageProc;
     case kPageClosing: return ClosingPageProc;
-    // The finish page (6) comes with the installation; 7 to 9 are no pages.
+    // 7 to 9 are no pages.
     default: return nullptr;
   }
 }

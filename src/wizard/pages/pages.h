@@ -36,6 +36,7 @@ intptr_t VZ_WINAPI LicencePageProc(plat::WindowHandle page, uint32_t message, ui
 intptr_t VZ_WINAPI FolderPageProc(plat::WindowHandle page, uint32_t message, uintptr_t wParam, intptr_t lParam);
 intptr_t VZ_WINAPI ConfirmPageProc(plat::WindowHandle page, uint32_t message, uintptr_t wParam, intptr_t lParam);
 intptr_t VZ_WINAPI ProgressPageProc(plat::WindowHandle page, uint32_t message, uintptr_t wParam, intptr_t lParam);
+intptr_t VZ_WINAPI FinishPageProc(plat::WindowHandle page, uint32_t message, uintptr_t wParam, intptr_t lParam);
 intptr_t VZ_WINAPI LanguagePageProc(plat::WindowHandle page, uint32_t message, uintptr_t wParam, intptr_t lParam);
 intptr_t VZ_WINAPI ClosingPageProc(plat::WindowHandle page, uint32_t message, uintptr_t wParam, intptr_t lParam);
 

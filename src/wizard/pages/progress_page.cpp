@@ -1,20 +1,42 @@
-// The progress page. It shows the page's texts; the installation it drives is not part of
-// this build, so Next simply goes on to the page after it.
+// The progress page: it starts the installation when it opens and shows its progress; the page
+// display runs the installation loop between the window messages while it is shown.
+#include "install/prepare_installation.h"
+#include "package/format.h"
+#include "package/package_state.h"
+#include "package/settings.h"
+#include "startup/run_state.h"
+#include "system/post_install.h"
 #include "wizard/frame.h"
-#include "wizard/markup_text.h"
 #include "wizard/layout.h"
+#include "wizard/markup_text.h"
+#include "wizard/message_box.h"
 #include "wizard/pages/pages.h"
+#include "wizard/progress.h"
+#include "wizard/sequencer.h"
 #include "wizard/wizard_state.h"
 
 using namespace plat;
 
 intptr_t VZ_WINAPI ProgressPageProc(WindowHandle page, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  const bool previewing = g_package.previewPage != kNoPreviewPage;
   if (message == kWmInitDialog) {
     PageAreaDialogProc(page, message, wParam, lParam);
-    SetUpPage(page, kButtonBack | kButtonNext | kButtonCancel);
+    SetUpPage(page, kButtonCancel);
+    InitProgress(page);
+    SetButtonCaption(4, 5);
     if (g_wizard.buttonBar)
-      if (WindowHandle next = DialogItem(g_wizard.buttonBar, kIdNext)) SetFocusTo(next);
-    return 0;
+      if (WindowHandle cancel = DialogItem(g_wizard.buttonBar, ::kIdCancel)) SetFocusTo(cancel);
+    if (!previewing && !PrepareInstallation()) g_run.pageResult = kPageResultNext;
+    return 1;
   }
+  if (message == kWmCommand && LowWord(wParam) == ::kIdCancel && !previewing && !g_wizard.noCancel) {
+    if (AskAndNotify(13, 15)) {
+      g_run.pageResult = kPageResultCancel;
+      AbortInstallation();
+      g_run.cancelled = true;
+    }
+    return VetoCommand(page);
+  }
+  if (message == kWmNcDestroy) EndProgress();
   return PageAreaDialogProc(page, message, wParam, lParam);
 }

@@ -194,7 +194,10 @@ std::array<std::optional<std::vector<std::string>>, kStringGroupCount> StringGro
       "Installation Complete", p + " has been installed.",
       "The wizard has finished installing " + p + " on your computer.", "",
       "Click Exit to close the wizard.",
-      "The installation could not be completed:\n\n%s", "", "", "", ""};
+      "The installation could not be completed:\n\n%s", "", "",
+      "Some files are in use and are replaced when Windows starts again. Restart Windows now to "
+      "complete the installation of " + p + "?",
+      ""};
   g[kPageLanguage] = std::vector<std::string>{"Language", "Please choose the language of the installation.",
                                               "Which language do you want to use?"};
   std::vector<std::string> messages(36);

@@ -1,0 +1,354 @@
+#include "install/install_loop.h"
+
+#include <string.h>
+
+#include "common/file_helpers.h"
+#include "common/format.h"
+#include "common/paths.h"
+#include "install/destinations.h"
+#include "install/install_state.h"
+#include "install/install_status.h"
+#include "install/prechecks.h"
+#include "install/version_rules.h"
+#include "package/data_stream.h"
+#include "package/package_state.h"
+#include "package/settings.h"
+#include "platform/files.h"
+#include "platform/ui.h"
+#include "startup/relaunch.h"
+#include "startup/run_state.h"
+#include "system/fonts_com.h"
+#include "system/shared_count.h"
+#include "wizard/message_box.h"
+#include "wizard/progress.h"
+#include "wizard/wizard_state.h"
+
+namespace {
+
+constexpr char kTemporarySuffix[] = ".$$A";
+constexpr uint32_t kRegistrationKindMask = 0x6000;
+constexpr int kAskDataError = 32;
+// Windows' "The request is not supported": downloaded and patch entries, which this build
+// cannot produce, stop the installation with it rather than being passed over.
+constexpr uint32_t kErrorNotSupported = 50;
+
+bool OsAllows(const FileEntry& e) { return (e.flags & g_startup.osClass) != 0; }
+
+uint32_t RangeEnd(uint32_t index) {
+  return g_install.entryCount ? static_cast<uint32_t>((uint64_t(index) + 1) * 100 / g_install.entryCount) : 100;
+}
+
+// Ends the step: the temporary file, when one is pending, is closed and deleted.
+bool Stop(plat::FileHandle* temporary) {
+  if (*temporary != plat::InvalidFile()) {
+    CloseFile(*temporary);
+    *temporary = plat::InvalidFile();
+  }
+  if (g_text.secondPath[0]) {
+    plat::DeletePath(g_text.secondPath);
+    g_text.secondPath[0] = 0;
+  }
+  return false;
+}
+
+// The destination's name with ".$$A", its last letter raised while a file of that name exists.
+bool ChooseTemporaryName() {
+  size_t n = strlen(g_text.sharedPath);
+  if (n + sizeof kTemporarySuffix > sizeof g_text.secondPath) return false;
+  memcpy(g_text.secondPath, g_text.sharedPath, n);
+  memcpy(g_text.secondPath + n, kTemporarySuffix, sizeof kTemporarySuffix);
+  char& last = g_text.secondPath[n + sizeof kTemporarySuffix - 2];
+  for (;;) {
+    plat::FileHandle existing = OpenExisting(g_text.secondPath, kOpenRead);
+    if (existing == plat::InvalidFile()) return true;
+    CloseFile(existing);
+    if (last == 'Z') return false;  // 26 leftovers of earlier runs: no name is free
+    ++last;
+  }
+}
+
+// The destination already holds the file: an absent-only entry finds any file there; a locked
+// file with the entry's size and checksum is the same file.
+bool AlreadyThere(const FileEntry& e, bool locked) {
+  if (e.flags & kFlagOnlyIfAbsent) return FileExists(g_text.sharedPath);
+  if (!locked) return false;
+  plat::FileHandle existing = OpenExisting(g_text.sharedPath, kOpenRead);
+  if (existing == plat::InvalidFile()) return false;
+  bool same = FileSizeOf(existing) == e.size && FileChecksum(existing) == e.checksum;
+  CloseFile(existing);
+  return same;
+}
+
+// The uninstaller entry writes the uninstaller image and then its texts behind it.
+bool WriteUninstaller(const FileEntry& e, plat::FileHandle temporary) {
+  const Block& image = g_package.uninstallerImage;
+  if (image.data) {
+    if (WriteExact(temporary, image.data, image.size) != 0) {
+      SetInstallStatus(plat::LastError() == plat::kErrorDiskFull ? kStatusDiskFull : kStatusCannotWrite,
+                       g_text.secondPath);
+      return false;
+    }
+  }
+  int32_t status = SeekData(e.dataOffset);
+  if (status != 0) return false;
+  // The texts are not checked by size or checksum, but data that cannot be read or
+  // decompressed makes an uninstaller that cannot work: that stops the installation.
+  int result = UnpackToFile(temporary, &g_stream.volume, e.dataLength, nullptr, nullptr);
+  if (result != kUnpackOk) {
+    if (g_run.pageResult != kPageResultCancel) StatusFromUnpack(result, e.strings[0], g_text.secondPath);
+    return false;
+  }
+  return true;
+}
+
+// Decompresses the entry's data into the temporary file and checks it.
+bool WriteFromStream(const FileEntry& e, plat::FileHandle* temporary) {
+  int32_t status = SeekData(e.dataOffset);
+  if (status != 0) return false;
+  uint32_t size = 0, checksum = 0;
+  int result = UnpackToFile(*temporary, &g_stream.volume, e.dataLength, &size, &checksum);
+  if (result != kUnpackOk) {
+    if (g_run.pageResult != kPageResultCancel) StatusFromUnpack(result, e.strings[0], e.strings[0]);
+    return false;
+  }
+  if (g_run.pageResult == kPageResultCancel) return false;
+  if (e.flags & kFlagHasFileTimes) {
+    uint64_t times[3];
+    for (int i = 0; i < 3; ++i) times[i] = (uint64_t(e.fileTimes[2 * i + 1]) << 32) | e.fileTimes[2 * i];
+    plat::SetFileTimes(*temporary, &times[0], &times[1], &times[2]);
+  }
+  CloseFile(*temporary);
+  *temporary = plat::InvalidFile();
+  if (size != e.size || checksum != e.checksum) return ConfirmDataError();
+  return true;
+}
+
+// The attributes the entry asks for, on the placed file (or the file waiting for the restart).
+void ApplyAttributes(const FileEntry& e, const char* path) {
+  const bool readOnly = (e.flags2 & kFlags2ReadOnly) != 0, hidden = (e.flags2 & kFlags2Hidden) != 0;
+  if (!readOnly && !hidden) return;
+  uint32_t attributes = plat::FileAttributes(path);
+  if (attributes == plat::kInvalidAttributes) return;
+  attributes &= ~(plat::kAttributeReadOnly | plat::kAttributeHidden);
+  attributes |= plat::kAttributeNormal;
+  if (readOnly) attributes |= plat::kAttributeReadOnly;
+  if (hidden) attributes |= plat::kAttributeHidden;
+  plat::SetAttributes(path, attributes);
+}
+
+void CountAndAddFont(const FileEntry& e, uint16_t result) {
+  bool placed = result == kResultReplaced || result == kResultCreated;
+  if (e.destination != kDestInstallFolder && (e.flags & kFlagSharedCount) &&
+      (placed || result == kResultAtRestart || result == kResultKept))
+    IncrementSharedCount(g_text.sharedPath);
+  if (e.destination == kDestFonts && placed) InstallFont(e);
+}
+
+// Follow-ups of a file that is in place (or waits for the restart, or was already there).
+void FollowUps(FileEntry& e) {
+  uint16_t result = EntryResult(e);
+  CountAndAddFont(e, result);
+  if ((e.flags & kFlagSelfRegister) &&
+      (result == kResultReplaced || result == kResultCreated || result == kResultAtRestart ||
+       (result == kResultKept && g_options.registerPresentFiles)))
+    RegisterEntry(e);
+  if (e.flags & kFlagScreenSaver) g_install.screenSaverEntry = e.raw;
+  if (e.flags & kFlagNoCancelAfter) g_wizard.noCancel = true;
+}
+
+// Downloaded and patch entries need parts that this build does not have.
+bool Unsupported(const FileEntry& e, uint16_t kind) {
+  if (!(e.flags & kFlagDownload) && !(kind & kKindPatch)) return false;
+  g_run.savedSystemError = kErrorNotSupported;
+  SetInstallStatus(kStatusSystemError, e.strings[0]);
+  return true;
+}
+
+}  // namespace
+
+bool ConfirmDataError() {
+  if (g_options.acceptDataErrors) return true;
+  char* text = static_cast<char*>(AllocRetry(1024));
+  bool keep = false;
+  if (text) {
+    FormatWithText(text, 1024, GetString(7, kAskDataError), g_text.sharedPath);
+    keep = ShowMessage(text, plat::kMbYesNo | plat::kMbIconQuestion) == plat::kIdYes;
+    FreeBlock(text);
+  }
+  if (!keep) SetInstallStatus(kStatusCrcError, g_text.sharedPath);
+  return keep;
+}
+
+bool CopyFromSourceFolder(const char* target, const char* setupProgramPath, const char* name) {
+  char source[plat::kMaxPath];
+  CopyText(source, setupProgramPath, sizeof source);
+  char* cut = strrchr(source, '\\');
+  size_t at = cut ? static_cast<size_t>(cut + 1 - source) : 0;
+  CopyText(source + at, name, sizeof source - at);
+  if (!plat::CopyPath(source, target, false)) {
+    g_run.savedSystemError = plat::LastError();
+    SetInstallStatus(kStatusSystemError, name);
+    return false;
+  }
+  uint32_t attributes = plat::FileAttributes(target);
+  if (attributes != plat::kInvalidAttributes && (attributes & plat::kAttributeReadOnly))
+    plat::SetAttributes(target, attributes & ~plat::kAttributeReadOnly);
+  return true;
+}
+
+bool EndsWithCompletedLog(const char* path) {
+  plat::FileHandle file = OpenExisting(path, kOpenRead);
+  if (file == plat::InvalidFile()) return false;
+  uint8_t end[8];
+  uint32_t size = FileSizeOf(file);
+  bool completed = size != plat::kInvalidPosition && size >= 8 && SetPosition(file, size - 8) == size - 8 &&
+                   ReadExact(file, end, 8) == 0 && end[0] == 0x7F && end[1] == 0x7F && (end[2] & 0x2) != 0;
+  CloseFile(file);
+  return completed;
+}
+
+bool InstallStep() {
+  plat::FileHandle temporary = plat::InvalidFile();
+  for (;;) {
+    g_text.secondPath[0] = 0;
+    FileEntry e;
+    if (!NextFileEntry(&g_install.walk, &e)) return false;
+    const uint32_t index = g_install.entryIndex++;
+    const uint16_t kind = EntryResult(e);
+    SetEntryResult(e, kResultNone);
+
+    bool locked = GetDestinationPath(e);
+    if (!g_text.sharedPath[0]) continue;
+    if (kind & kKindUninstaller) {
+      CopyText(g_text.uninstallerPath, g_text.sharedPath, sizeof g_text.uninstallerPath);
+      CopyText(g_text.uninstallerFolder, g_text.sharedPath, sizeof g_text.uninstallerFolder);
+      char* cut = strrchr(g_text.uninstallerFolder, '\\');
+      if (cut) cut[1] = 0;
+      // An uninstaller with a completed log stays; the new log is appended to it. Without one,
+      // a fresh uninstaller with a fresh log is installed.
+      const LanguageBlock* language = &g_package.languages[g_run.activeLanguage];
+      if ((language->flags & kLanguageFlagAppendUninstaller) && EndsWithCompletedLog(g_text.sharedPath)) continue;
+    }
+    if ((e.flags & kFlagInSourceFolder) || !OsAllows(e)) {
+      SetProgress(RangeEnd(index));
+      return true;
+    }
+    if (e.flags & kFlagFolderOnly) {
+      CreateFolderPath(g_text.sharedPath);
+      SetProgress(RangeEnd(index));
+      return true;
+    }
+
+    bool write = !AlreadyThere(e, locked);
+    g_run.installStatus = 0;
+    if (!write) {
+      SetEntryResult(e, kResultKept);
+    } else {
+      if (GetString(5, 2)[0]) SetProgressFile(g_text.sharedPath);
+      CreateFolderPath(g_text.sharedPath);
+      if (!ChooseTemporaryName()) {
+        SetInstallStatus(kStatusCannotCreate, g_text.sharedPath);
+        return Stop(&temporary);
+      }
+      if (e.flags & kFlagCopyFromSource) {
+        if (!CopyFromSourceFolder(g_text.secondPath, g_text.setupProgramPath, e.strings[0])) return Stop(&temporary);
+      } else {
+        if (Unsupported(e, kind)) return Stop(&temporary);
+        temporary = CreateAlways(g_text.secondPath);
+        if (temporary == plat::InvalidFile()) {
+          SetInstallStatus(kStatusCannotCreate, g_text.secondPath);
+          g_text.secondPath[0] = 0;  // nothing was created
+          return Stop(&temporary);
+        }
+        bool written = (kind & kKindUninstaller) ? WriteUninstaller(e, temporary) : WriteFromStream(e, &temporary);
+        if (!written) return Stop(&temporary);
+        if (temporary != plat::InvalidFile()) {
+          CloseFile(temporary);
+          temporary = plat::InvalidFile();
+        }
+      }
+      if (e.destination == kDestFonts && FileExists(g_text.sharedPath)) {
+        RemoveFont(e);
+        locked = IsFileLocked(g_text.sharedPath);
+      }
+      if (e.destination == kDestSharedSystem || (e.flags & kFlagSelfRegister)) {
+        if (!KeepFile(e.raw, g_text.secondPath)) {
+          SetInstallStatus(kStatusOutOfMemory, g_text.sharedPath);
+          return Stop(&temporary);
+        }
+        SetEntryResult(e, kResultDeferred);
+      } else if (locked) {
+        if (ScheduleDeleteAtRestart(g_text.sharedPath, g_text.secondPath)) {
+          g_run.restartState = kRestartNeeded;
+          SetEntryResult(e, kResultAtRestart);
+        } else {
+          SetEntryResult(e, kResultDenied);
+        }
+      } else {
+        ReplaceFile(e, g_text.secondPath);
+      }
+      if (EntryResult(e) == kResultDenied) {
+        SetInstallStatus(kStatusAccessDenied, g_text.sharedPath);
+        return Stop(&temporary);
+      }
+      if (EntryResult(e) != kResultDeferred)
+        ApplyAttributes(e, EntryResult(e) == kResultAtRestart ? g_text.secondPath : g_text.sharedPath);
+    }
+    if (g_run.installStatus != 0) return Stop(&temporary);
+    g_text.secondPath[0] = 0;
+    if (kind & kKindUninstaller) SetEntryResult(e, kResultNone);
+    FollowUps(e);
+    SetProgress(RangeEnd(index));
+    return true;
+  }
+}
+
+void CompleteDeferredFiles() {
+  const Block& list = g_package.fileLists[g_run.activeLanguage];
+  FileListWalk walk;
+  BeginFileList(list, &walk);
+  FileEntry e;
+  while (NextFileEntry(&walk, &e)) {
+    // Only files written for later placing (502) are placed here; a file waiting for the
+    // restart (500) keeps its temporary name until then.
+    const char* kept = KeptFileOf(e.raw);
+    if (!kept || EntryResult(e) != kResultDeferred) continue;
+    char temporary[plat::kMaxPath];
+    CopyText(temporary, kept, sizeof temporary);
+    ForgetKeptFile(e.raw);
+    GetDestinationPath(e);
+    if (g_run.installStatus != 0 || !g_text.sharedPath[0]) {
+      plat::DeletePath(temporary);
+      continue;
+    }
+    const bool selfRegisterByEntryPoint =
+        (e.flags & kFlagSelfRegister) && (e.flags2 & kRegistrationKindMask) == 0;
+    if (FileExists(g_text.sharedPath) && IsFileLocked(g_text.sharedPath)) {
+      if (ScheduleDeleteAtRestart(g_text.sharedPath, temporary)) {
+        g_run.restartState = kRestartNeeded;
+        SetEntryResult(e, kResultAtRestart);
+      } else {
+        SetInstallStatus(kStatusAccessDenied, g_text.sharedPath);
+        plat::DeletePath(temporary);
+        continue;
+      }
+    } else {
+      if (selfRegisterByEntryPoint && FileExists(g_text.sharedPath)) RegisterServer(g_text.sharedPath, true);
+      ReplaceFile(e, temporary);
+      if (EntryResult(e) == kResultDenied) {
+        SetInstallStatus(kStatusAccessDenied, g_text.sharedPath);
+        if (selfRegisterByEntryPoint) RegisterServer(g_text.sharedPath, false);
+        plat::DeletePath(temporary);
+        continue;
+      }
+    }
+    uint16_t result = EntryResult(e);
+    ApplyAttributes(e, result == kResultAtRestart ? temporary : g_text.sharedPath);
+    CountAndAddFont(e, result);
+    if ((e.flags & kFlagSelfRegister) &&
+        (result == kResultReplaced || result == kResultCreated || result == kResultAtRestart) && !RegisterEntry(e)) {
+      SetInstallStatus(kStatusAccessDenied, g_text.sharedPath);
+      if (result != kResultAtRestart) plat::DeletePath(temporary);
+    }
+  }
+}

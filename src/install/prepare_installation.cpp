@@ -1,0 +1,95 @@
+#include "install/prepare_installation.h"
+
+#include "common/file_helpers.h"
+#include "install/destinations.h"
+#include "install/install_state.h"
+#include "install/install_status.h"
+#include "install/prechecks.h"
+#include "install/version_rules.h"
+#include "package/data_stream.h"
+#include "package/package_state.h"
+#include "startup/run_state.h"
+#include "wizard/wizard_state.h"
+
+namespace {
+
+// Flag bits an entry loses when it is not for the running Windows: it is then neither checked
+// for use, registered, run nor offered by later steps.
+constexpr uint32_t kFlagsOfOtherSystems = kFlagCheckInUse | 0x800 | 0x1000 | 0xFF000000u;
+
+// The locked file at the destination already is the entry's file.
+bool IdenticalLockedFile(const FileEntry& e) {
+  if (e.checksum == 0) return false;
+  plat::FileHandle existing = OpenExisting(g_text.sharedPath, kOpenRead);
+  if (existing == plat::InvalidFile()) return false;
+  bool same = FileSizeOf(existing) == e.size && FileChecksum(existing) == e.checksum;
+  CloseFile(existing);
+  return same;
+}
+
+void WriteFlags(FileEntry& e) {
+  for (int i = 0; i < 4; ++i) e.raw[8 + i] = static_cast<uint8_t>(e.flags >> (8 * i));
+}
+
+// The decisions made for every entry before the first file is written.
+void EntryPass() {
+  FileListWalk walk;
+  BeginFileList(g_package.fileLists[g_run.activeLanguage], &walk);
+  FileEntry e;
+  while (NextFileEntry(&walk, &e)) {
+    if ((e.flags & (kFlagInSourceFolder | kFlagFolderOnly)) || (e.kind & kKindUninstaller)) continue;
+    if (!(e.flags & g_startup.osClass)) {
+      e.flags &= ~kFlagsOfOtherSystems;
+      WriteFlags(e);
+      continue;
+    }
+    bool locked = GetDestinationPath(e);
+    if (!g_text.sharedPath[0]) continue;
+    if ((e.flags & kFlagOnlyIfAbsent) && FileExists(g_text.sharedPath)) continue;
+    if (locked && IdenticalLockedFile(e)) continue;
+    if ((e.flags & (kFlagCompareVersion | kFlagCompareLanguage)) && KeepExistingByVersion(e)) {
+      e.flags |= kFlagOnlyIfAbsent;
+      WriteFlags(e);
+    }
+    // Downloaded entries are not part of this build: the installation loop stops at them.
+  }
+}
+
+}  // namespace
+
+bool PrepareInstallation() {
+  ResetInstallState();
+  const Block& list = g_package.fileLists[g_run.activeLanguage];
+  BeginFileList(list, &g_install.walk);
+  g_install.entryCount = g_install.walk.left;
+  g_run.installStatus = 0;
+  g_stream.volumeNumber = 0;
+
+  if (!CheckRequiredFile()) {
+    SetInstallStatus(kStatusRequiredFile, nullptr);
+    return false;
+  }
+  g_prechecks.requiredFilePassed = true;
+  if (!g_prechecks.destinationPassed) {
+    int32_t status = ValidateDestination();
+    if (status != 0) {
+      SetInstallStatus(status, g_text.installFolder);
+      return false;
+    }
+    uint32_t space = CheckDiskSpace();
+    if (space & kSpaceTooLittle) {
+      SetInstallStatus(kStatusDiskSpace, nullptr);
+      return false;
+    }
+    if (space & kSpaceFileInUse) {
+      g_run.installStatus = kStatusFileInUse;  // the subject names the file
+      return false;
+    }
+    g_prechecks.destinationPassed = true;
+  }
+  // The removal of a previous installation is not part of this build.
+  EntryPass();
+  if (!OpenDataStream()) return false;
+  g_wizard.installing = true;
+  return true;
+}

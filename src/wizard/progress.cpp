@@ -1,0 +1,58 @@
+#include "wizard/progress.h"
+
+#include "common/format.h"
+#include "common/paths.h"
+#include "wizard/markup_text.h"
+#include "wizard/shorten_path.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr int kIdCurrentFile = 1008;
+constexpr int kIdProgressBar = 1009;
+constexpr int kIdPercentage = 1010;
+
+struct ProgressState {
+  WindowHandle page;
+  WindowHandle bar;
+  uint32_t percent;
+} g_progress;
+
+}  // namespace
+
+void InitProgress(WindowHandle page) {
+  g_progress.page = page;
+  g_progress.bar = DialogItem(page, kIdProgressBar);
+  if (g_progress.bar) SendMessageTo(g_progress.bar, kPbmSetRange, 0, 0x640000);
+}
+
+void EndProgress() {
+  g_progress.page = nullptr;
+  g_progress.bar = nullptr;
+}
+
+void SetProgress(uint32_t percent) {
+  if (percent > 100) percent = 100;
+  g_progress.percent = percent;
+  if (g_progress.page) {
+    char text[16];  // "100%"
+    DecimalText(text, static_cast<int32_t>(percent));
+    size_t n = 0;
+    while (text[n]) ++n;
+    text[n] = '%';
+    text[n + 1] = 0;
+    SetMarkupText(DialogItem(g_progress.page, kIdPercentage), text);
+  }
+  if (g_progress.bar) SendMessageTo(g_progress.bar, kPbmSetPos, percent, 0);
+}
+
+uint32_t CurrentProgress() { return g_progress.percent; }
+
+void SetProgressFile(const char* path) {
+  if (!g_progress.page) return;
+  char shown[kMaxPath];
+  CopyText(shown, path, sizeof shown);
+  ShortenPath(shown, 30);
+  SetMarkupText(DialogItem(g_progress.page, kIdCurrentFile), shown);
+}

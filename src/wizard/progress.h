@@ -1,0 +1,15 @@
+// The progress display of the installation: the bar, the percentage and the current file.
+#pragma once
+#include <stdint.h>
+
+#include "platform/windows.h"
+
+// Remembers the page as the progress page and its control 1009 as the bar (range 0 to 100).
+void InitProgress(plat::WindowHandle page);
+// Forgets the progress page (when it ends); later calls only remember the percentage.
+void EndProgress();
+// Shows a percentage; values above 100 (a negative number passed as unsigned too) show 100.
+void SetProgress(uint32_t percent);
+uint32_t CurrentProgress();
+// Shows a file's path, shortened to 30 characters, as the current file.
+void SetProgressFile(const char* path);
