@@ -14,6 +14,8 @@
 #include "common/paths.h"
 #include "install/file_list.h"
 #include "install/install_state.h"
+#include "package/data_stream.h"
+#include "package/format.h"
 #include "package/loader.h"
 #include "package/package_bytes.h"
 #include "package/package_state.h"
@@ -21,7 +23,10 @@
 #include "scenario/sim_machine.h"
 #include "startup/init_instance.h"
 #include "startup/run_state.h"
+#include "platform/files.h"
+#include "system/post_install.h"
 #include "system/uninstall_log.h"
+#include "wizard/wizard_state.h"
 
 namespace {
 
@@ -372,6 +377,132 @@ TEST(UninstallLogRecord, FolderRelativeToTheUninstaller) {
   EXPECT_EQ(AppendFileRecord(file, 0), 0);
   CloseFile(file);
   EXPECT_EQ(m.ReadFile("C:\\record.bin"), Counted(".\\" + std::string(300, 'd')) + Counted(std::string(200, 'n')) + '\0');
+}
+
+
+// The post-install step and cancelling, over a list with a file placed after the loop (a COM
+// server kept under its temporary name) and a file waiting for the restart.
+class PostInstallTest : public UninstallLogTest {
+ protected:
+  static constexpr const char* kServer = "C:\\Program Files\\Demo\\com.dll";
+  static constexpr const char* kServerTemporary = "C:\\Program Files\\Demo\\com.dll.$$A";
+  static constexpr const char* kBusy = "C:\\Program Files\\Demo\\busy.txt";
+  static constexpr const char* kBusyTemporary = "C:\\Program Files\\Demo\\busy.txt.$$A";
+
+  void SetUp() override {
+    json manifest = {{"languages", json::array({json{{"name", "English"}}})},
+                     {"uninstallData", {{"options", {2, 0, 0}}}},
+                     {"files", json::array({File("readme.txt"), json{{"path", "uninstall.exe"}, {"uninstaller", true}},
+                                            File("com.dll", {{"flags", {"selfRegister"}}}), File("busy.txt")})}};
+    Load(manifest);
+    SetResults({25, 0, 502, 500});
+    uninstaller_ = NewUninstaller(Image());
+    PlaceUninstaller(uninstaller_);
+    machine_->WriteFile(kServerTemporary, "new server");
+    ASSERT_TRUE(KeepFile(EntryAt(2), kServerTemporary));
+    ResetWizard();
+    g_wizard.installing = true;
+    g_wizard.pagePosition = FinishPosition() - 1;  // the progress page
+    g_run.pageResult = kPageResultNone;
+  }
+
+  uint8_t* EntryAt(size_t index) {
+    FileListWalk walk;
+    BeginFileList(g_package.fileLists[g_run.activeLanguage], &walk);
+    FileEntry e;
+    for (size_t i = 0; NextFileEntry(&walk, &e); ++i)
+      if (i == index) return e.raw;
+    ADD_FAILURE() << "no entry " << index;
+    return nullptr;
+  }
+
+  int32_t FinishPosition() const {
+    const uint8_t* order = g_package.languages[0].pageOrder;
+    for (int32_t i = 0; i < 16; ++i)
+      if (order[i] == kPageFinish) return i;
+    return -1;
+  }
+
+  bool Exists(const char* path) { return FileExists(path); }
+
+  // The uninstaller with the log of the given files, the data block and a complete terminator.
+  Bytes WithLog(const std::vector<Logged>& files) {
+    return uninstaller_.substr(0, uninstaller_.size() - 8) + FilesRecord(files) + setupFile_.One(5189).content +
+           Header(0x7F7F, 2, 0);
+  }
+
+  Bytes uninstaller_;
+};
+
+TEST_F(PostInstallTest, FinishPlacesKeptFilesWritesTheLogAndGoesToTheFinishPage) {
+  CopyText(g_text.installFolder, "C:\\Program Files\\Demo\\", sizeof g_text.installFolder);
+  FinishInstallation(false);
+  EXPECT_EQ(g_run.installStatus, 0);
+  // The kept file is in place and, now installed, listed.
+  EXPECT_EQ(machine_->ReadFile(kServer), "new server");
+  EXPECT_FALSE(Exists(kServerTemporary));
+  EXPECT_EQ(KeptFileOf(EntryAt(2)), nullptr);
+  EXPECT_EQ(testing::PrintToString(Read()),
+            testing::PrintToString(WithLog({{".", "readme.txt", 0}, {".", "com.dll", 4}, {".", "busy.txt", 0}})));
+  EXPECT_EQ(g_run.pageResult, kPageResultNext);
+  EXPECT_EQ(g_wizard.pagePosition, FinishPosition() - 1);
+  EXPECT_FALSE(g_wizard.installing);
+  // The folder had its trailing backslash taken off only while the lists were written.
+  EXPECT_STREQ(g_text.installFolder, "C:\\Program Files\\Demo\\");
+}
+
+TEST_F(PostInstallTest, FinishAfterAFailureOrWithoutInstallingOrStaying) {
+  struct {
+    const char* what;
+    int32_t status;
+    bool installing, stay, preview;
+    bool logWritten, jumps;
+  } cases[] = {
+      {"stopped with a status", 22, true, false, false, false, true},
+      {"the installation never started", 0, false, false, false, true, true},
+      {"already going to the finish page", 0, true, true, false, true, false},
+      {"preview", 0, true, false, true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    g_run.installStatus = c.status;
+    g_wizard.installing = c.installing;
+    g_run.previewMode = c.preview;
+    g_wizard.pagePosition = 0;
+    FinishInstallation(c.stay);
+    bool placed = c.status == 0 && c.installing;
+    EXPECT_EQ(Exists(kServerTemporary), false);
+    EXPECT_EQ(Exists(kServer), placed);
+    std::vector<Logged> files = {{".", "readme.txt", 0}};
+    if (placed) files.push_back({".", "com.dll", 4});
+    files.push_back({".", "busy.txt", 0});
+    EXPECT_EQ(testing::PrintToString(Read()), testing::PrintToString(c.logWritten ? WithLog(files) : uninstaller_));
+    EXPECT_EQ(g_run.pageResult == kPageResultNext, c.jumps);
+    EXPECT_EQ(g_wizard.pagePosition, c.jumps ? FinishPosition() - 1 : 0);
+    EXPECT_FALSE(g_wizard.installing);
+    g_run.previewMode = false;
+    g_run.installStatus = 0;
+    ResetInstallState();
+  }
+}
+
+TEST_F(PostInstallTest, AbortDeletesKeptFilesAndWritesNothing) {
+  // A temporary file kept for the restart to move into place, beside the one kept for later.
+  machine_->WriteFile(kBusyTemporary, "moved at the restart");
+  ASSERT_TRUE(KeepFile(EntryAt(3), kBusyTemporary));
+  ASSERT_TRUE(OpenDataStream());
+  AbortInstallation();
+  EXPECT_EQ(g_stream.volume, plat::InvalidFile());
+  EXPECT_FALSE(Exists(kServerTemporary));
+  EXPECT_EQ(KeptFileOf(EntryAt(2)), nullptr);
+  // The file the restart moves into place is not the installation's to take back.
+  EXPECT_TRUE(Exists(kBusyTemporary));
+  EXPECT_STREQ(KeptFileOf(EntryAt(3)), kBusyTemporary);
+  EXPECT_EQ(testing::PrintToString(Read()), testing::PrintToString(uninstaller_));
+  EXPECT_FALSE(Exists(kServer));
+  EXPECT_FALSE(g_wizard.installing);
+  EXPECT_EQ(g_run.pageResult, kPageResultNone);
 }
 
 }  // namespace
