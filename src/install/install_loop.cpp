@@ -19,6 +19,7 @@
 #include "startup/run_state.h"
 #include "system/fonts_com.h"
 #include "system/shared_count.h"
+#include "system/uninstall_log.h"
 #include "wizard/message_box.h"
 #include "wizard/progress.h"
 #include "wizard/wizard_state.h"
@@ -196,17 +197,6 @@ bool CopyFromSourceFolder(const char* target, const char* setupProgramPath, cons
   return true;
 }
 
-bool EndsWithCompletedLog(const char* path) {
-  plat::FileHandle file = OpenExisting(path, kOpenRead);
-  if (file == plat::InvalidFile()) return false;
-  uint8_t end[8];
-  uint32_t size = FileSizeOf(file);
-  bool completed = size != plat::kInvalidPosition && size >= 8 && SetPosition(file, size - 8) == size - 8 &&
-                   ReadExact(file, end, 8) == 0 && end[0] == 0x7F && end[1] == 0x7F && (end[2] & 0x2) != 0;
-  CloseFile(file);
-  return completed;
-}
-
 bool InstallStep() {
   plat::FileHandle temporary = plat::InvalidFile();
   for (;;) {
@@ -227,7 +217,7 @@ bool InstallStep() {
       // An uninstaller with a completed log stays; the new log is appended to it. Without one,
       // a fresh uninstaller with a fresh log is installed.
       const LanguageBlock* language = &g_package.languages[g_run.activeLanguage];
-      if ((language->flags & kLanguageFlagAppendUninstaller) && EndsWithCompletedLog(g_text.sharedPath)) continue;
+      if ((language->flags & kLanguageFlagAppendUninstaller) && EndsInCompletedLog(g_text.sharedPath)) continue;
     }
     if ((e.flags & kFlagInSourceFolder) || !OsAllows(e)) {
       SetProgress(RangeEnd(index));

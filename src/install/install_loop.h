@@ -19,6 +19,3 @@ bool ConfirmDataError();
 // Copies the file name from the setup program's folder to target: true on success; otherwise
 // status 1000 with the system's error and the name as subject.
 bool CopyFromSourceFolder(const char* target, const char* setupProgramPath, const char* name);
-
-// True when the file at path ends with the terminator of a completed uninstall log.
-bool EndsWithCompletedLog(const char* path);

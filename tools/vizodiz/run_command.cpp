@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "commands.h"
+#include "machine_changes.h"
 #include "package_session.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/paths.h"
@@ -98,12 +99,14 @@ int RunCommand(const std::vector<std::string>& args) {
   m.programPath = PlaceProgramOnMachine(file, at);
   std::string commandLine = JoinArguments(args, i);
   size_t eventsBefore = sim::ReadEvents().size();
+  MachineSnapshot before = TakeSnapshot();
 
   printf("running %s%s%s on Windows %u.%u (%s)\n", m.programPath.c_str(), commandLine.empty() ? "" : " ",
          commandLine.c_str(), m.major, m.minor, machine.c_str());
   int code = WinMain(nullptr, nullptr, commandLine.data(), plat::kSwShowNormal);
   std::vector<nlohmann::ordered_json> events = sim::ReadEvents();
   PrintTranscript(events, eventsBefore);
+  PrintChanges(before, TakeSnapshot());
   printf("exit code: %d\n", code);
   fflush(stdout);
   return code & 0xFF;

@@ -187,6 +187,8 @@ bool OpenMachine(const std::string& folder, std::string* error) {
       while (drive.folder.size() > 1 && drive.folder.back() == '/') drive.folder.pop_back();
       drive.capacity = d.value("capacity", 64ull << 30);
       drive.freeBytes = d.value("free", static_cast<int64_t>(-1));
+      drive.fillsAfter = d.value("fills_after", static_cast<int64_t>(-1));
+      if (d.contains("fills_after") && drive.fillsAfter < 0) throw std::runtime_error("fills_after below 0");
       m->drives.push_back(drive);
     }
     for (const json& w : j.value("windows", json::array())) {
@@ -203,6 +205,21 @@ bool OpenMachine(const std::string& folder, std::string* error) {
     m->folders = DefaultFolders(m->platformId, m->major, m->minor, m->user);
     ApplyFolderOverrides(&m->folders, j.value("folders", json::object()));
     m->inUse = j.value("in_use", std::vector<std::string>());
+    for (const json& u : j.value("unreadable", json::array())) {
+      UnreadableFile file;
+      if (u.is_string()) {
+        file.path = u.get<std::string>();
+      } else {
+        file.path = u.at("path").get<std::string>();
+        file.opens = u.value("opens", 0u);
+        file.from = u.value("from", static_cast<int64_t>(-1));
+        file.error = u.value("error", 0u);
+      }
+      // A file that cannot be opened is refused (access denied); a bad sector is a data error
+      // (ERROR_CRC, "Data error (cyclic redundancy check)").
+      if (file.error == 0) file.error = file.from >= 0 ? plat::kErrorCrc : plat::kErrorAccessDenied;
+      m->unreadable.push_back(file);
+    }
     m->localTime = ParseLocalTime(j.value("local_time", "2025-06-02T10:30:00"));
   } catch (const std::exception& e) {
     *error = std::string("machine.json: ") + e.what();
@@ -277,10 +294,49 @@ void SetUserActions(const std::vector<std::string>& actions) {
   Current().nextUserAction = 0;
 }
 
+namespace {
+
+// The installer's texts are ANSI, in the Western code page (Windows-1252); events are UTF-8.
+std::string Utf8FromAnsi(const std::string& text) {
+  // Windows-1252's characters 0x80 to 0x9F; 0 where the code page has none (shown as U+FFFD).
+  static const uint16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    uint32_t u = c < 0x80 ? c : c < 0xA0 ? kHigh[c - 0x80] : c;
+    if (u == 0 && c != 0) u = 0xFFFD;
+    if (u < 0x80) {
+      out += static_cast<char>(u);
+    } else if (u < 0x800) {
+      out += static_cast<char>(0xC0 | (u >> 6));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (u >> 12));
+      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  return out;
+}
+
+void ConvertTexts(nlohmann::ordered_json& value) {
+  if (value.is_string()) {
+    value = Utf8FromAnsi(value.get<std::string>());
+  } else if (value.is_structured()) {
+    for (auto& item : value) ConvertTexts(item);
+  }
+}
+
+}  // namespace
+
 void RecordEvent(const std::string& name, json details) {
   nlohmann::ordered_json line;
   line["event"] = name;
   for (auto& [key, value] : details.items()) line[key] = value;
+  ConvertTexts(line);
   if (Current().folder.empty()) {
     Current().memoryEvents.push_back(line);
     return;

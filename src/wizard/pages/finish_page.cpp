@@ -24,9 +24,6 @@ constexpr int kOpenDocumentsButton = 1014;
 constexpr int kRunAtEndBox = 1015;
 constexpr uint32_t kLanguageFlagOpenDocumentsButton = 0x40;
 constexpr uint32_t kLanguageFlagRunAtEndBox = 0x80;
-constexpr int kMomentFinishPage = 2;
-constexpr int kMomentChosenAtEnd = 4;
-constexpr int kRunDocumentsOnly = 2;
 
 void SetText(WindowHandle page, int id, const char* text) {
   if (WindowHandle control = DialogItem(page, id)) SetMarkupText(control, text);

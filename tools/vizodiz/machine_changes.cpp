@@ -1,0 +1,122 @@
+#include "machine_changes.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/sim/machine.h"
+#include "platform/sim/restart.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path HostFolder(const sim::Drive& drive) {
+  fs::path folder(drive.folder);
+  return folder.is_absolute() ? folder : fs::path(sim::Current().folder) / folder;
+}
+
+void SnapshotFiles(MachineSnapshot* s) {
+  for (const sim::Drive& drive : sim::Current().drives) {
+    fs::path root = HostFolder(drive);
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) continue;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+      if (!it->is_regular_file(ec)) continue;
+      std::string relative = fs::relative(it->path(), root, ec).string();
+      for (char& c : relative)
+        if (c == '/') c = '\\';
+      auto modified = fs::last_write_time(it->path(), ec).time_since_epoch();
+      s->files[std::string(1, drive.letter) + ":\\" + relative] = {
+          static_cast<uint64_t>(it->file_size(ec)),
+          static_cast<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(modified).count())};
+    }
+  }
+}
+
+// registry.reg's values by key, with the text lines that continue a long value joined on.
+void SnapshotRegistry(MachineSnapshot* s) {
+  std::ifstream in(fs::path(sim::Current().folder) / "registry.reg");
+  std::string line, key, value;
+  auto flush = [&]() {
+    if (!value.empty()) {
+      size_t equals = value.find('=');
+      s->registry[key + "\\" + value.substr(0, equals)] = equals == std::string::npos ? "" : value.substr(equals + 1);
+    }
+    value.clear();
+  };
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    bool continued = !value.empty() && value.back() == '\\';
+    if (continued) {
+      value.pop_back();
+      value += line.substr(line.find_first_not_of(' ') == std::string::npos ? line.size() : line.find_first_not_of(' '));
+      continue;
+    }
+    flush();
+    if (!line.empty() && line[0] == '[') {
+      key = line.substr(1, line.size() - 2);
+      s->registry[key] = "(key)";
+    } else if (!line.empty() && (line[0] == '"' || line[0] == '@')) {
+      value = line;
+    }
+  }
+  flush();
+}
+
+std::string Attributes(const std::string& path) {
+  uint32_t a = plat::FileAttributes(path.c_str());
+  if (a == plat::kInvalidAttributes) return "";
+  std::string text;
+  if (a & plat::kAttributeReadOnly) text += " read-only";
+  if (a & plat::kAttributeHidden) text += " hidden";
+  if (a & plat::kAttributeSystem) text += " system";
+  return text;
+}
+
+}  // namespace
+
+MachineSnapshot TakeSnapshot() {
+  MachineSnapshot s;
+  SnapshotFiles(&s);
+  SnapshotRegistry(&s);
+  return s;
+}
+
+void PrintChanges(const MachineSnapshot& before, const MachineSnapshot& after) {
+  std::vector<std::string> written, removed, set, deleted;
+  for (const auto& [path, state] : after.files) {
+    auto it = before.files.find(path);
+    if (it == before.files.end() || it->second.size != state.size || it->second.modified != state.modified)
+      written.push_back(path);
+  }
+  for (const auto& [path, state] : before.files)
+    if (!after.files.count(path)) removed.push_back(path);
+  for (const auto& [name, value] : after.registry) {
+    auto it = before.registry.find(name);
+    if (it == before.registry.end() || it->second != value) set.push_back(name);
+  }
+  for (const auto& [name, value] : before.registry)
+    if (!after.registry.count(name)) deleted.push_back(name);
+
+  printf("what the run changed on the machine:\n");
+  printf("  files written: %zu\n", written.size());
+  for (const std::string& path : written)
+    printf("    %s (%llu bytes%s)\n", path.c_str(), static_cast<unsigned long long>(after.files.at(path).size),
+           Attributes(path).c_str());
+  if (!removed.empty()) printf("  files removed: %zu\n", removed.size());
+  for (const std::string& path : removed) printf("    %s\n", path.c_str());
+  printf("  registry keys and values set: %zu\n", set.size());
+  for (const std::string& name : set) {
+    const std::string& value = after.registry.at(name);
+    printf("    %s%s%s\n", name.c_str(), value == "(key)" ? "" : " = ", value == "(key)" ? "" : value.c_str());
+  }
+  if (!deleted.empty()) printf("  registry keys and values removed: %zu\n", deleted.size());
+  for (const std::string& name : deleted) printf("    %s\n", name.c_str());
+  auto pending = sim::PendingRenames();
+  if (!pending.empty())
+    printf("  waiting for the next start of Windows: %zu file operations (vizodiz restart carries them out)\n",
+           pending.size());
+}

@@ -1,0 +1,20 @@
+// What a run changed on a simulated machine: files written and removed, registry values set and
+// removed, and what waits for the next start of Windows.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+
+struct MachineSnapshot {
+  struct FileState {
+    uint64_t size;
+    int64_t modified;  // nanoseconds
+  };
+  std::map<std::string, FileState> files;       // by Windows path
+  std::map<std::string, std::string> registry;  // "KEY\name" -> the value as registry.reg writes it
+};
+
+// The current machine as it is now.
+MachineSnapshot TakeSnapshot();
+// Prints the differences, indented, for the run command's summary.
+void PrintChanges(const MachineSnapshot& before, const MachineSnapshot& after);
