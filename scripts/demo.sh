@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The main job: set up, build both targets, build a demo package from docs/examples, show
-# what it holds, extract it, and run it on a fresh simulated Windows machine and under Wine.
+# The main job: set up, build both targets, build a demo package from docs/examples/demo.json,
+# show what it holds, and install it on a fresh simulated Windows machine with the default user
+# (the transcript of the wizard and what the installation wrote), then with the real stub under
+# Wine, walked through its wizard by the test driver.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -14,32 +16,36 @@ mkdir -p "$demo"
 echo
 echo "== the stub: $(stat -c %s "$stub") bytes; $(file -b "$stub")"
 echo
-echo "== building the demo package from docs/examples/minimal.json"
-"$tool" build docs/examples/minimal.json -o "$demo/setup.exe"
+echo "== building the demo package from docs/examples/demo.json"
+"$tool" build docs/examples/demo.json -o "$demo/setup.exe"
 echo
 echo "== what it holds (vizodiz info, first lines)"
-"$tool" info "$demo/setup.exe" | head -40
-echo "..."
+"$tool" info "$demo/setup.exe" > "$demo/info.txt"
+head -30 "$demo/info.txt"
+echo "... (the whole listing: $demo/info.txt)"
 echo
-echo "== its files, through the installer's data stream (vizodiz extract)"
-"$tool" extract "$demo/setup.exe" "$demo/extracted"
-echo
-echo "== on a simulated Windows 10 machine ($demo/machine)"
+echo "== installing it on a fresh simulated Windows 10 machine ($demo/machine), the default user at the keys"
 "$tool" machine new "$demo/machine" --windows 10
 code=0
 "$tool" run "$demo/setup.exe" --machine "$demo/machine" || code=$?
 echo "(the tool's exit status: $code)"
+echo
+echo "== the uninstall log the installation appended to the uninstaller"
+"$tool" info "$demo/machine/drives/c/Program Files (x86)/Example Tool/uninstall.exe" > "$demo/log.txt"
+sed -n '1,5p;/type 4661/,$p' "$demo/log.txt"
 
 echo
-echo "== under Wine (32-bit, private prefix, virtual display)"
+echo "== the real stub under Wine (32-bit, private prefix, virtual display), walked by the test driver"
 state=$PWD/$demo/wine
 trap 'tests/wine/wine_env.sh stop "$state"' EXIT
 tests/wine/wine_env.sh start "$state"
 # shellcheck disable=SC1091
 . "$state/env"
+mkdir -p "$demo/shots"
 code=0
-(cd "$demo" && wine setup.exe) || code=$?
-echo "setup.exe exited with status $code ($( [ $code -ge 128 ] && echo $((code - 256)) || echo $code ))"
-echo
-echo "The installer loads the package in both builds; the wizard that would start next is not"
-echo "built yet, so both runs end with exit code -1 there."
+(cd "$demo" && timeout 120 wine "$PWD/../win32/wizard_driver.exe" "$(winepath -w "$PWD/setup.exe")" \
+  "$(winepath -w "$PWD/shots")") 2>/dev/null | grep -v '^\s*$' || code=$?
+prefix_folder="$WINEPREFIX/drive_c/Program Files/Example Tool"
+echo "files installed under Wine:"
+(cd "$prefix_folder" && find . -type f -printf '  %p (%s bytes)\n' | sort)
+echo "pictures of every page: $demo/shots/"

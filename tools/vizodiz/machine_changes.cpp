@@ -13,14 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path HostFolder(const sim::Drive& drive) {
-  fs::path folder(drive.folder);
-  return folder.is_absolute() ? folder : fs::path(sim::Current().folder) / folder;
-}
-
 void SnapshotFiles(MachineSnapshot* s) {
   for (const sim::Drive& drive : sim::Current().drives) {
-    fs::path root = HostFolder(drive);
+    fs::path root(drive.folder);  // the machine folder is already part of it
     std::error_code ec;
     if (!fs::is_directory(root, ec)) continue;
     for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
