@@ -43,12 +43,18 @@ std::vector<std::string> Entries(const std::string& folder) {
 std::string FindEntry(const std::string& folder, const std::string& name) {
   struct stat st;
   if (lstat((folder + "/" + name).c_str(), &st) == 0) return name;
-  std::vector<std::string> names = Entries(folder);
-  for (const std::string& n : names)
-    if (SameName(n, name)) return n;
-  if (name.find('~') != std::string::npos)
-    for (const std::string& n : names)
-      if (SameName(ShortNameOf(folder, n), name)) return n;
+  // One pass over the folder; of names that differ only in case (made outside the machine),
+  // the first in byte order is taken, as a sorted listing would.
+  std::string found;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* e = readdir(dir))
+      if (SameName(e->d_name, name) && (found.empty() || found > e->d_name)) found = e->d_name;
+    closedir(dir);
+  }
+  if (!found.empty()) return found;
+  if (name.find('~') == std::string::npos) return std::string();
+  for (const std::string& n : Entries(folder))
+    if (SameName(ShortNameOf(folder, n), name)) return n;
   return std::string();
 }
 
