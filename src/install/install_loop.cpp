@@ -238,6 +238,7 @@ bool InstallStep() {
       CreateFolderPath(g_text.sharedPath);
       if (!ChooseTemporaryName()) {
         SetInstallStatus(kStatusCannotCreate, g_text.sharedPath);
+        g_text.secondPath[0] = 0;  // the last name tried is an earlier run's file, not this one's
         return Stop(&temporary);
       }
       if (e.flags & kFlagCopyFromSource) {

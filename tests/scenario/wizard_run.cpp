@@ -156,6 +156,12 @@ WizardRun WizardTest::Run(const nlohmann::json& manifest, const std::vector<std:
   if (!error.empty()) return run;
   std::ifstream in(setup(), std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return RunSetup(bytes, script, commandLine);
+}
+
+WizardRun WizardTest::RunSetup(const std::string& bytes, const std::vector<std::string>& script,
+                               const std::string& commandLine) {
+  WizardRun run;
   TestMachine& m = machine();
   m.WriteFile(kProgram, bytes);
   sim::Current().programPath = kProgram;

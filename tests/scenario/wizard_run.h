@@ -72,6 +72,10 @@ class WizardTest : public BuildTest {
   // (a new Windows 10 machine unless NewMachine made one) and runs it with the script.
   WizardRun Run(const nlohmann::json& manifest, const std::vector<std::string>& script,
                 const std::string& commandLine = "");
+  // Puts an already built setup file (its bytes, perhaps damaged on purpose) on the machine and
+  // runs it with the script.
+  WizardRun RunSetup(const std::string& setupBytes, const std::vector<std::string>& script,
+                     const std::string& commandLine = "");
   // A folder exists on the machine.
   bool FolderExists(const std::string& windowsPath);
 

@@ -32,6 +32,9 @@ struct SimFile {
   std::vector<char> cache;
   uint64_t cacheStart;
   size_t cacheLength;
+  char drive;               // the drive the file lies on
+  int64_t unreadableFrom;   // reads reaching this byte fail (machine.json "unreadable"); -1: none
+  uint32_t readError;
 };
 
 constexpr size_t kReadAhead = 256 * 1024;
@@ -72,6 +75,43 @@ bool InUse(const std::string& windowsPath) {
   return false;
 }
 
+// The machine's entry for a file it cannot read, or null.
+sim::UnreadableFile* Unreadable(const std::string& windowsPath) {
+  for (sim::UnreadableFile& u : sim::Current().unreadable) {
+    sim::WindowsPath w;
+    if (sim::ParseWindowsPath(u.path, &w) == 0 && sim::SameName(w.Text(), windowsPath)) return &u;
+  }
+  return nullptr;
+}
+
+// An open of an unreadable file: 0 when it succeeds (it uses up one of the opens that still
+// succeed), else the Windows error.
+uint32_t OpenFault(const std::string& windowsPath) {
+  sim::UnreadableFile* u = Unreadable(windowsPath);
+  if (!u || u->from >= 0) return 0;
+  if (u->opens == 0) return u->error;
+  --u->opens;
+  return 0;
+}
+
+sim::Drive* DriveOf(char letter) {
+  for (sim::Drive& d : sim::Current().drives)
+    if (d.letter == toupper(static_cast<unsigned char>(letter))) return &d;
+  return nullptr;
+}
+
+// How many of `size` bytes the drive still takes before it is full.
+uint64_t Room(char letter, uint64_t size) {
+  sim::Drive* d = DriveOf(letter);
+  if (!d || d->fillsAfter < 0) return size;
+  return std::min<uint64_t>(size, static_cast<uint64_t>(d->fillsAfter));
+}
+
+void UseRoom(char letter, uint64_t bytes) {
+  sim::Drive* d = DriveOf(letter);
+  if (d && d->fillsAfter >= 0) d->fillsAfter -= static_cast<int64_t>(std::min<uint64_t>(bytes, d->fillsAfter));
+}
+
 }  // namespace
 
 FileHandle FileOpen(const char* path, uint32_t access, uint32_t share, uint32_t disposition) {
@@ -97,6 +137,8 @@ FileHandle FileOpen(const char* path, uint32_t access, uint32_t share, uint32_t 
   if (existed && writing && InUse(p.windows)) return Fail(kErrorSharingViolation), InvalidFile();
   if (existed && writing && (sim::StoredAttributes(p.host, false) & kAttributeReadOnly))
     return Fail(kErrorAccessDenied), InvalidFile();
+  if (existed)
+    if (uint32_t e = OpenFault(p.windows)) return Fail(e), InvalidFile();
 
   int flags = (access & kGenericWrite) ? ((access & kGenericRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
   if (!existed) flags |= O_CREAT;
@@ -104,7 +146,9 @@ FileHandle FileOpen(const char* path, uint32_t access, uint32_t share, uint32_t 
   if (disposition == kCreateAlwaysDisposition && !(access & kGenericWrite)) flags = (flags & ~O_ACCMODE) | O_RDWR;
   int fd = open(p.host.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) return Fail(errno == ENOSPC ? kErrorDiskFull : kErrorAccessDenied), InvalidFile();
-  g_open.push_back(SimFile{fd, access, share, p.host, 0, {}, 0, 0});
+  const sim::UnreadableFile* unreadable = existed ? Unreadable(p.windows) : nullptr;
+  g_open.push_back(SimFile{fd, access, share, p.host, 0, {}, 0, 0, p.windows[0],
+                           unreadable ? unreadable->from : -1, unreadable ? unreadable->error : 0});
   // Windows reports an existing file that was opened or overwritten this way.
   g_lastError = (existed && (disposition == kCreateAlwaysDisposition || disposition == kOpenAlways))
                     ? kErrorAlreadyExists
@@ -127,6 +171,11 @@ bool FileRead(FileHandle file, void* buffer, uint32_t size, uint32_t* done) {
   SimFile* f = Lookup(file);
   if (!f) return Fail(kErrorInvalidHandle);
   if (!(f->access & kGenericRead)) return Fail(kErrorAccessDenied);
+  if (f->unreadableFrom >= 0 && f->position + size > static_cast<uint64_t>(f->unreadableFrom)) {
+    // A read that reaches the bad byte fails as a whole, unless it only reaches past the end.
+    struct stat st;
+    if (fstat(f->fd, &st) == 0 && st.st_size > f->unreadableFrom) return Fail(f->readError);
+  }
   char* out = static_cast<char*>(buffer);
   while (*done < size) {
     uint64_t at = f->position;
@@ -163,12 +212,16 @@ bool FileWrite(FileHandle file, const void* buffer, uint32_t size, uint32_t* don
   if (!(f->access & kGenericWrite)) return Fail(kErrorAccessDenied);
   f->cacheLength = 0;
   const char* in = static_cast<const char*>(buffer);
-  while (*done < size) {
-    ssize_t n = pwrite(f->fd, in + *done, size - *done, static_cast<off_t>(f->position));
+  // A drive that fills up takes what still fits; the rest fails as on a full disk.
+  const uint32_t fits = static_cast<uint32_t>(Room(f->drive, size));
+  while (*done < fits) {
+    ssize_t n = pwrite(f->fd, in + *done, fits - *done, static_cast<off_t>(f->position));
     if (n <= 0) return Fail(n < 0 && errno == ENOSPC ? kErrorDiskFull : kErrorAccessDenied);
     *done += static_cast<uint32_t>(n);
     f->position += static_cast<uint64_t>(n);
   }
+  UseRoom(f->drive, fits);
+  if (fits < size) return Fail(kErrorDiskFull);
   return true;
 }
 
@@ -295,6 +348,11 @@ bool CopyPath(const char* from, const char* to, bool failIfExists) {
   if (!source.exists) return Fail(kErrorFileNotFound);
   if (source.isDirectory) return Fail(kErrorAccessDenied);
   if (!SharingAllows(source.host, kGenericRead, kShareRead)) return Fail(kErrorSharingViolation);
+  if (uint32_t e = OpenFault(source.windows)) return Fail(e);
+  std::error_code sizeError;
+  const uint64_t size = std::filesystem::file_size(source.host, sizeError);
+  if (const sim::UnreadableFile* u = Unreadable(source.windows))
+    if (u->from >= 0 && size > static_cast<uint64_t>(u->from)) return Fail(u->error);
   if (uint32_t e = sim::ResolvePath(to, &target)) return Fail(e);
   if (target.exists) {
     if (failIfExists) return Fail(kErrorFileExists);
@@ -302,8 +360,14 @@ bool CopyPath(const char* from, const char* to, bool failIfExists) {
     if (InUse(target.windows) || !SharingAllows(target.host, kGenericWrite, 0)) return Fail(kErrorSharingViolation);
     if (sim::StoredAttributes(target.host, false) & kAttributeReadOnly) return Fail(kErrorAccessDenied);
   }
+  // A copy that does not fit on its drive fails, and Windows removes what it wrote of it.
+  if (Room(target.windows[0], size) < size) {
+    UseRoom(target.windows[0], size);
+    return Fail(kErrorDiskFull);
+  }
   std::error_code ec;
   std::filesystem::copy_file(source.host, target.host, std::filesystem::copy_options::overwrite_existing, ec);
+  if (!ec) UseRoom(target.windows[0], size);
   if (ec) return Fail(ec == std::errc::no_space_on_device ? kErrorDiskFull : kErrorAccessDenied);
   std::filesystem::last_write_time(target.host, std::filesystem::last_write_time(source.host, ec), ec);
   sim::StoreAttributes(target.host, sim::StoredAttributes(source.host, false));

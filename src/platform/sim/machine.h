@@ -18,6 +18,19 @@ struct Drive {
   std::string folder;   // host folder holding the drive's files
   uint64_t capacity;    // bytes
   int64_t freeBytes;    // what the drive reports free; -1: capacity less the files on it
+  // Bytes that can still be written to the drive during the run before a write fails with
+  // ERROR_DISK_FULL; -1: no limit. Writes use it up; deleting files gives nothing back.
+  int64_t fillsAfter = -1;
+};
+
+// A file the machine cannot read (a bad sector, a medium taken out, a file another program
+// holds exclusively): after `opens` successful opens, opening it fails with `error`; or, with
+// `from`, it opens but a read that reaches that byte fails with `error`.
+struct UnreadableFile {
+  std::string path;     // Windows path
+  uint32_t opens = 0;   // opens that still succeed
+  int64_t from = -1;    // the first unreadable byte; -1: the file cannot be opened
+  uint32_t error = 0;   // the Windows error of the failure
 };
 
 // Another program's window that answers the installer's path-hash query.
@@ -51,6 +64,7 @@ struct Machine {
   Folders folders;
   // Files that other programs hold open: they cannot be written or deleted.
   std::vector<std::string> inUse;
+  std::vector<UnreadableFile> unreadable;
   plat::LocalTime localTime;
 
   // The running installer's own file, as a Windows path.

@@ -149,6 +149,7 @@ void SystemErrorText(uint32_t code, char* buffer, uint32_t capacity) {
       {kErrorPathNotFound, "The system cannot find the path specified."},
       {kErrorAccessDenied, "Access is denied."},
       {kErrorNotEnoughMemory, "Not enough storage is available to process this command."},
+      {kErrorCrc, "Data error (cyclic redundancy check)."},
       {kErrorSharingViolation, "The process cannot access the file because it is being used by another process."},
       {kErrorDiskFull, "There is not enough space on the disk."},
       {kErrorInvalidName, "The filename, directory name, or volume label syntax is incorrect."},
