@@ -59,10 +59,10 @@ bool ChooseTemporaryName() {
   memcpy(g_text.secondPath, g_text.sharedPath, n);
   memcpy(g_text.secondPath + n, kTemporarySuffix, sizeof kTemporarySuffix);
   char& last = g_text.secondPath[n + sizeof kTemporarySuffix - 2];
+  // Any name that is there is passed over, also one that cannot be opened (a file another
+  // program holds, or a folder): creating the file under it would fail.
   for (;;) {
-    plat::FileHandle existing = OpenExisting(g_text.secondPath, kOpenRead);
-    if (existing == plat::InvalidFile()) return true;
-    CloseFile(existing);
+    if (plat::FileAttributes(g_text.secondPath) == plat::kInvalidAttributes) return true;
     if (last == 'Z') return false;  // 26 leftovers of earlier runs: no name is free
     ++last;
   }

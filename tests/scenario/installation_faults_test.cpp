@@ -244,9 +244,6 @@ TEST_F(InstallationFaults, AFileThatCannotBeCreatedStopsWithItsTemporaryName) {
       {"a file stands where a folder must be created", File("data\\one.map", "map"),
        [](TestMachine& m) { m.WriteFile("C:\\Apps\\Tool\\data", "a file, not a folder"); },
        "C:\\Apps\\Tool\\data\\one.map.$$A", ""},
-      {"a folder has the temporary file's name", File("tool.exe", "new tool"),
-       [](TestMachine& m) { m.WriteFile("C:\\Apps\\Tool\\tool.exe.$$A\\inside.txt", "x"); },
-       "C:\\Apps\\Tool\\tool.exe.$$A", "C:\\Apps\\Tool\\tool.exe.$$A"},
       {"the destination folder's name is refused",
        json{{"path", "x.txt"}, {"source", {{"text", "x"}}}, {"destination", "folder"},
             {"destinationFolder", "C:\\Bad|Folder"}},
@@ -263,6 +260,17 @@ TEST_F(InstallationFaults, AFileThatCannotBeCreatedStopsWithItsTemporaryName) {
     EXPECT_FALSE(Exists(InFolder("last.txt")));
     if (!c.stays.empty()) EXPECT_TRUE(FolderExists(c.stays)) << "the folder in the way stays";
   }
+}
+
+// A folder with the temporary file's name is passed over like a file: the next name is used.
+TEST_F(InstallationFaults, AFolderWithTheTemporaryNameIsPassedOver) {
+  Built b = BuildPackage(Manifest({File("tool.exe", "new tool")}));
+  b.prepare = [](TestMachine& m) { m.WriteFile("C:\\Apps\\Tool\\tool.exe.$$A\\inside.txt", "x"); };
+  WizardRun run = RunOn(b);
+  EXPECT_EQ(run.exitCode, 0) << run.Transcript();
+  EXPECT_EQ(machine().ReadFile(InFolder("tool.exe")), "new tool");
+  EXPECT_TRUE(FolderExists("C:\\Apps\\Tool\\tool.exe.$$A")) << "the folder in the way stays";
+  EXPECT_FALSE(Exists(InFolder("tool.exe.$$B"))) << "the temporary file was placed";
 }
 
 // Every temporary name is taken by files of earlier runs: the file cannot be created, and those
