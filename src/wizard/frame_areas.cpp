@@ -79,29 +79,23 @@ bool TablePicture(uint32_t number, PackedBitmap* picture) {
   return number != 0 && table.data && FindTablePicture(table.data, table.size, number, picture);
 }
 
-void PaintBanner(WindowHandle window) {
-  PaintInfo paint;
-  DeviceContext dc = BeginPainting(window, &paint);
-  const uint8_t* record = CurrentPageRecord();
-  if (dc && record) {
-    uint32_t flags = PageU32(record, page::kFlags);
-    Rect client;
-    ClientRect(window, &client);
-    Rect line = BannerLineRect(client);
-    const Rect* lineRect = (flags & kPageBannerLine) ? &line : nullptr;
-    PackedBitmap picture;
-    if (TablePicture(PageU32(record, page::kBannerPicture), &picture)) {
-      Rect at = BannerPictureRect(flags, client, picture.width, picture.rows);
-      DrawPictureAndLines(dc, &picture, &at, lineRect, PageU32(record, page::kBannerColour),
-                          (flags & kPageBannerPictureFramed) != 0);
-    } else if (lineRect) {
-      DrawPictureAndLines(dc, nullptr, nullptr, lineRect, PageU32(record, page::kBannerColour), false);
-    }
-  }
-  if (dc) EndPainting(window, &paint);
-}
+// What the banner and the side panel each take from the page record to paint themselves.
+struct AreaLook {
+  uint32_t lineFlag;
+  uint32_t framedFlag;
+  uint32_t pictureField;
+  uint32_t colourField;
+  Rect (*lineRect)(const Rect& client);
+  Rect (*pictureRect)(uint32_t pageFlags, const Rect& client, int32_t width, int32_t height);
+};
 
-void PaintSidePanel(WindowHandle window) {
+const AreaLook kBannerLook{kPageBannerLine, kPageBannerPictureFramed, page::kBannerPicture, page::kBannerColour,
+                           BannerLineRect, BannerPictureRect};
+const AreaLook kSidePanelLook{kPageSideLine, kPageSidePictureFramed, page::kSidePanelPicture,
+                              page::kSidePanelColour, SidePanelLineRect, SidePanelPictureRect};
+
+// The area's picture and its etched line, as the current page record lays them out.
+void PaintArea(WindowHandle window, const AreaLook& look) {
   PaintInfo paint;
   DeviceContext dc = BeginPainting(window, &paint);
   const uint8_t* record = CurrentPageRecord();
@@ -109,15 +103,15 @@ void PaintSidePanel(WindowHandle window) {
     uint32_t flags = PageU32(record, page::kFlags);
     Rect client;
     ClientRect(window, &client);
-    Rect line = SidePanelLineRect(client);
-    const Rect* lineRect = (flags & kPageSideLine) ? &line : nullptr;
+    Rect line = look.lineRect(client);
+    const Rect* lineRect = (flags & look.lineFlag) ? &line : nullptr;
+    uint32_t colour = PageU32(record, look.colourField);
     PackedBitmap picture;
-    if (TablePicture(PageU32(record, page::kSidePanelPicture), &picture)) {
-      Rect at = SidePanelPictureRect(flags, client, picture.width, picture.rows);
-      DrawPictureAndLines(dc, &picture, &at, lineRect, PageU32(record, page::kSidePanelColour),
-                          (flags & kPageSidePictureFramed) != 0);
+    if (TablePicture(PageU32(record, look.pictureField), &picture)) {
+      Rect at = look.pictureRect(flags, client, picture.width, picture.rows);
+      DrawPictureAndLines(dc, &picture, &at, lineRect, colour, (flags & look.framedFlag) != 0);
     } else if (lineRect) {
-      DrawPictureAndLines(dc, nullptr, nullptr, lineRect, PageU32(record, page::kSidePanelColour), false);
+      DrawPictureAndLines(dc, nullptr, nullptr, lineRect, colour, false);
     }
   }
   if (dc) EndPainting(window, &paint);
@@ -224,7 +218,7 @@ intptr_t VZ_WINAPI BannerDialogProc(WindowHandle window, uint32_t message, uintp
       ShowWindowAs(window, kSwHide);
       return 1;
     case kWmPaint:
-      PaintBanner(window);
+      PaintArea(window, kBannerLook);
       return 1;
     case kWmNcDestroy:
       DeleteBrush(&g_wizard.bannerBrush);
@@ -249,7 +243,7 @@ intptr_t VZ_WINAPI SidePanelDialogProc(WindowHandle window, uint32_t message, ui
       ShowWindowAs(window, kSwHide);
       return 1;
     case kWmPaint:
-      PaintSidePanel(window);
+      PaintArea(window, kSidePanelLook);
       return 1;
     case kWmNcDestroy:
       DeleteBrush(&g_wizard.sidePanelBrush);
