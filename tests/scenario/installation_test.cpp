@@ -171,3 +171,63 @@ TEST_F(Installation, AFileThatCannotBePlacedStopsTheInstallationAndTheFinishPage
 }
 
 }  // namespace
+
+namespace {
+
+class FinishPage : public WizardTest {};
+
+// The finishing options after a successful installation: the button that opens documents and
+// the check box that starts the program at the end, each shown only when the package words it.
+TEST_F(FinishPage, OptionsFollowTheFlagsAndTheirTexts) {
+  struct Case {
+    const char* name;
+    json flags;
+    const char* buttonText;  // string (6, 6)
+    const char* boxText;     // string (6, 7)
+    const char* text3;       // string (6, 3)
+    bool buttonShown, boxShown, boxMovedUp;
+  } cases[] = {
+      {"both options", {"finishButton", "runAtEndCheckBox"}, "View the readme", "Start Tool", "", true, true, false},
+      {"check box alone takes the button's place", {"runAtEndCheckBox"}, "View", "Start Tool", "", false, true, true},
+      {"check box alone below a text of its own", {"runAtEndCheckBox"}, "View", "Start Tool", "Options:", false, true,
+       false},
+      {"flags without texts", {"finishButton", "runAtEndCheckBox"}, "", "", "", false, false, false},
+      {"texts without flags", json::array(), "View", "Start Tool", "", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewMachine("10");
+    json manifest = Manifest({File("tool.exe", "tool")});
+    manifest["flags"] = c.flags;
+    manifest["strings"] = {{"finish", {{"3", c.text3}, {"4", "The text that moves up."}, {"6", c.buttonText},
+                                       {"7", c.boxText}}}};
+    WizardRun run = Run(manifest, {"next", "look", "next"});
+    std::vector<Screen> looks = run.Looks();
+    ASSERT_EQ(looks.size(), 1u) << run.Transcript();
+    const Screen& finish = looks[0];
+    ASSERT_EQ(finish.Page(), kFinishTitle) << run.Transcript();
+    EXPECT_EQ(finish.Has(1014), c.buttonShown) << finish.raw;
+    EXPECT_EQ(finish.Has(1015), c.boxShown) << finish.raw;
+    if (c.boxShown) EXPECT_TRUE(finish.Checked(1015)) << "the program runs at the end unless the user says no";
+    if (c.boxMovedUp) {
+      EXPECT_EQ(finish.Text(1001), "The text that moves up.") << finish.raw;
+      EXPECT_EQ(finish.Text(1002), "") << finish.raw;
+    }
+  }
+}
+
+// A restart that is due takes the place of starting the program: the check box is not offered.
+TEST_F(FinishPage, NoProgramCheckBoxWhenARestartIsDue) {
+  NewMachine("10", [](json& m) { m["in_use"] = {"C:\\Apps\\Tool\\tool.exe"}; });
+  machine().WriteFile("C:\\Apps\\Tool\\tool.exe", "old");
+  json manifest = Manifest({File("tool.exe", "new")});
+  manifest["flags"] = {"runAtEndCheckBox"};
+  manifest["strings"] = {{"finish", {{"7", "Start Tool"}}}};
+  WizardRun run = Run(manifest, {"next", "look", "next", "key enter", "cancel"});
+  ASSERT_EQ(run.Looks().size(), 1u) << run.Transcript();
+  EXPECT_FALSE(run.Looks()[0].Has(1015)) << run.Looks()[0].raw;
+  EXPECT_EQ(run.exitCode, -2);
+  EXPECT_TRUE(run.Named("restart").empty()) << "the restart question answered with its second button";
+}
+
+}  // namespace

@@ -104,9 +104,9 @@ TEST_F(WizardPreview, ThePreviewPageHasNoBack) {
   EXPECT_EQ(run.ScriptRefusals()[0], "button 1045 is disabled");
 }
 
-// The restart question at the end of the run. Nothing in the installer makes a restart due yet
-// (the installation and the finish page are not part of this build), so the test raises the
-// restart state when the first page is shown, where the installation would raise it.
+// The restart question at the end of the run. The test raises the restart state when the first
+// page is shown, as an installation that meets a file in use would (installation_test.cpp has
+// that case), so the question is seen apart from any installation.
 struct RestartCase {
   const char* name;
   const char* question;         // string (6, 8)
