@@ -40,6 +40,14 @@ target_compile_options(registry_probe PRIVATE ${stub_compile_options})
 target_link_libraries(registry_probe PRIVATE vizodiz_stub_core)
 target_link_options(registry_probe PRIVATE -static -static-libgcc -static-libstdc++ -s -Wl,--gc-sections)
 
+# The file probe: attributes and last-write times of installed files through the platform
+# layer, run under Wine and compared with the same on a simulated machine
+# (tests/wine/install_compare.sh).
+add_executable(file_probe tests/wine/file_probe.cpp)
+target_compile_options(file_probe PRIVATE ${stub_compile_options})
+target_link_libraries(file_probe PRIVATE vizodiz_stub_core)
+target_link_options(file_probe PRIVATE -static -static-libgcc -static-libstdc++ -s -Wl,--gc-sections)
+
 # The wizard driver: walks the stub's wizard under Wine as the simulated default user does and
 # prints the pages like `vizodiz run` (tests/wine/wizard_walk.sh). A console program.
 add_executable(wizard_driver tests/wine/wizard_driver.cpp)

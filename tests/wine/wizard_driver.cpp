@@ -7,7 +7,9 @@
 // the windows with their kind, id, text and state), saves a picture of it as a BMP file in
 // SHOT_FOLDER, and acts: the licence's accepting radio button when it is not chosen, else Next
 // when it can be pressed, else Enter. Message boxes of the setup program are printed with
-// their text, pictured, and answered Yes (or OK). At the end it prints the setup program's
+// their text, pictured, and answered Yes (or OK); a page that one comes up over before the page
+// was printed (it had no time to settle, as the progress page while installing) is printed
+// first. At the end it prints the setup program's
 // exit code. The driver itself exits with 0 when the setup program ended by itself, 2 when it
 // had to be ended (no progress for too long) and 1 when it could not be started.
 #include <windows.h>
@@ -354,6 +356,16 @@ int main(int argc, char** argv) {
   while (!Ended()) {
     Scene s = Look();
     if (s.box && s.root) {
+      // A page that a question came up over before it was printed (the progress page, which
+      // asks while it installs) is printed first, as it is behind the question.
+      if (s.page && s.page != lastPage) {
+        std::string screen;
+        Describe(s.root, 0, &screen);
+        printf("  screen:\n");
+        PrintIndented(screen, "    | ");
+        lastPage = s.page;
+        repeats = 0;
+      }
       AnswerMessageBox(s.box, s.root);
       lastProgress = GetTickCount();
       continue;
