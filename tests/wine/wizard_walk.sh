@@ -77,9 +77,12 @@ sed -i 's/"bits": *64/"bits": 32/' "$work/machine/machine.json"
 #   under Wine;
 # - a rich text control gives its text back with every line break as carriage return and line
 #   feed, whatever the text it was given held; the simulated control gives back the text as
-#   it was set. Carriage returns are dropped on both sides.
+#   it was set. Carriage returns are dropped on both sides;
+# - the simulated run ends with a summary of what it changed on the machine, which has nothing
+#   to compare with under Wine.
 normalise() {
-  tr -d '\r' | sed -E -e 's/^(    \|   text 1019 )"[0-9]+ Mb"$/\1"<free> Mb"/' -e '/^running /d' -e '/^  \{/d'
+  tr -d '\r' | sed -E -e 's/^(    \|   text 1019 )"[0-9]+ Mb"$/\1"<free> Mb"/' -e '/^running /d' -e '/^  \{/d' |
+    awk '/^what the run changed on the machine:$/ { summary = 1; next } summary && /^  / { next } { summary = 0; print }'
 }
 normalise <"$work/wine.out" >"$work/wine.txt"
 normalise <"$work/sim.out" >"$work/sim.txt"
