@@ -187,13 +187,13 @@ std::array<std::optional<std::vector<std::string>>, kStringGroupCount> StringGro
       "Click Start to begin the installation, or Back to review your choices.",
       "Destination folder:\n%s", ""};
   g[kPageProgress] = std::vector<std::string>{
-      "Installing", "Please wait while " + p + " is installed.", "File :",
+      "Installing", "Please wait while " + p + " is installed.", "File:",
       "The files are being copied.", "Please wait while the files are downloaded.",
       "The files are being downloaded."};
   g[kPageFinish] = std::vector<std::string>{
       "Installation Complete", p + " has been installed.",
       "The wizard has finished installing " + p + " on your computer.", "",
-      "Click Exit to close the wizard.",
+      "Click Next to close the wizard.",
       "The installation could not be completed:\n\n%s", "", "",
       "Some files are in use and are replaced when Windows starts again. Restart Windows now to "
       "complete the installation of " + p + "?",
