@@ -264,7 +264,7 @@ TEST_F(InstallationFaults, AFileThatCannotBeCreatedStopsWithItsTemporaryName) {
 
 // A folder with the temporary file's name is passed over like a file: the next name is used.
 TEST_F(InstallationFaults, AFolderWithTheTemporaryNameIsPassedOver) {
-  Built b = BuildPackage(Manifest({File("tool.exe", "new tool")}));
+  Built b = BuildPackage(Manifest(json::array({File("tool.exe", "new tool")})));
   b.prepare = [](TestMachine& m) { m.WriteFile("C:\\Apps\\Tool\\tool.exe.$$A\\inside.txt", "x"); };
   WizardRun run = RunOn(b);
   EXPECT_EQ(run.exitCode, 0) << run.Transcript();
@@ -386,7 +386,7 @@ TEST_F(InstallationFaults, AReadOnlyDestinationIsReplaced) {
     SCOPED_TRACE(c.name);
     json file = File("ro.txt", "new");
     file["flags2"] = c.flags2;
-    Built b = BuildPackage(Manifest({file}));
+    Built b = BuildPackage(Manifest(json::array({file})));
     b.prepare = [](TestMachine& m) {
       m.WriteFile("C:\\Apps\\Tool\\ro.txt", "old");
       ASSERT_TRUE(plat::SetAttributes("C:\\Apps\\Tool\\ro.txt", plat::kAttributeReadOnly));

@@ -135,7 +135,7 @@ TEST_F(Installation, CancelOnTheProgressPageAnsweredNoGoesOn) {
 
 TEST_F(Installation, WithoutAProgressPageTheFilesAreInstalledBeforeTheFinishPage) {
   NewMachine("10");
-  json manifest = Manifest({File("tool.exe", "tool")}, json::array({"welcome", "finish"}));
+  json manifest = Manifest(json::array({File("tool.exe", "tool")}), json::array({"welcome", "finish"}));
   manifest["flags2"] = {"installBeforeFinish"};
   WizardRun run = Run(manifest, {});
   EXPECT_EQ(run.Pages(), (std::vector<std::string>{"Welcome", kFinishTitle, "closing"})) << run.Transcript();
@@ -197,7 +197,7 @@ TEST_F(FinishPage, OptionsFollowTheFlagsAndTheirTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     NewMachine("10");
-    json manifest = Manifest({File("tool.exe", "tool")});
+    json manifest = Manifest(json::array({File("tool.exe", "tool")}));
     manifest["flags"] = c.flags;
     manifest["strings"] = {{"finish", {{"3", c.text3}, {"4", "The text that moves up."}, {"6", c.buttonText},
                                        {"7", c.boxText}}}};
@@ -220,7 +220,7 @@ TEST_F(FinishPage, OptionsFollowTheFlagsAndTheirTexts) {
 TEST_F(FinishPage, NoProgramCheckBoxWhenARestartIsDue) {
   NewMachine("10", [](json& m) { m["in_use"] = {"C:\\Apps\\Tool\\tool.exe"}; });
   machine().WriteFile("C:\\Apps\\Tool\\tool.exe", "old");
-  json manifest = Manifest({File("tool.exe", "new")});
+  json manifest = Manifest(json::array({File("tool.exe", "new")}));
   manifest["flags"] = {"runAtEndCheckBox"};
   manifest["strings"] = {{"finish", {{"7", "Start Tool"}}}};
   WizardRun run = Run(manifest, {"next", "look", "next", "key enter", "cancel"});
