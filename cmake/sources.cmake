@@ -100,4 +100,5 @@ set(VIZODIZ_SIM_PLATFORM_SOURCES
   src/platform/sim/window_drawing.cpp
   src/platform/sim/shell.cpp
   src/platform/sim/restart.cpp
+  src/platform/sim/folder_names.cpp
 )

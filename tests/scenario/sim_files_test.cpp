@@ -166,4 +166,35 @@ TEST(SimFiles, RenamesFollowWindowsRules) {
   EXPECT_TRUE(plat::MovePath("C:\\App\\there.txt", "C:\\App\\else.txt"));
 }
 
+// Names are looked up without regard to case through the names the machine keeps of each
+// folder; whoever changes a folder, the next lookup sees the change.
+bool Found(const char* path) { return plat::FileAttributes(path) != plat::kInvalidAttributes; }
+
+TEST(SimFiles, LookupsSeeEveryChangeToAFolder) {
+  TestMachine m;
+  m.WriteFile("C:\\Data\\First.txt", "1");
+  EXPECT_TRUE(Found("C:\\DATA\\first.TXT"));
+  EXPECT_FALSE(Found("C:\\Data\\second.txt"));
+  // Changed behind the machine's back, right after the lookups.
+  m.WriteFile("C:\\Data\\Second.txt", "2");
+  EXPECT_TRUE(Found("C:\\Data\\SECOND.txt"));
+  std::filesystem::remove(std::filesystem::path(m.folder()) / "drives/c/Data/First.txt");
+  EXPECT_FALSE(Found("C:\\Data\\FIRST.txt"));
+  // Changed by the installer's own calls.
+  ASSERT_TRUE(plat::MovePath("C:\\Data\\second.txt", "C:\\Data\\Third.txt"));
+  EXPECT_FALSE(Found("C:\\Data\\SECOND.TXT"));
+  EXPECT_TRUE(Found("C:\\Data\\third.TXT"));
+  // A folder renamed and another made under the old name: the new folder's names count.
+  std::filesystem::rename(std::filesystem::path(m.folder()) / "drives/c/Data",
+                          std::filesystem::path(m.folder()) / "drives/c/Old");
+  m.WriteFile("C:\\Data\\Fourth.txt", "4");
+  EXPECT_FALSE(Found("C:\\Data\\THIRD.txt"));
+  EXPECT_TRUE(Found("C:\\Data\\fourth.txt"));
+  EXPECT_TRUE(Found("C:\\Old\\third.txt"));
+  // Names that differ only in case, made outside the machine: the first in byte order is taken.
+  m.WriteFile("C:\\Twins\\b.txt", "lower");
+  m.WriteFile("C:\\Twins\\B.txt", "upper");
+  EXPECT_EQ(m.ReadFile("C:\\Twins\\b.TXT"), "upper");
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/window_manager.h"
 
+#include "platform/sim/folder_names.h"
 #include "platform/sim/registry.h"
 
 #include <cstdio>
@@ -146,6 +147,7 @@ static plat::LocalTime ParseLocalTime(const std::string& text) {
 }
 
 bool OpenMachine(const std::string& folder, std::string* error) {
+  ForgetFolderNames();
   std::ifstream in(fs::path(folder) / "machine.json");
   if (!in) {
     *error = "no machine.json in " + folder;

@@ -1,4 +1,5 @@
 #include "platform/sim/paths.h"
+#include "platform/sim/folder_names.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -43,14 +44,7 @@ std::vector<std::string> Entries(const std::string& folder) {
 std::string FindEntry(const std::string& folder, const std::string& name) {
   struct stat st;
   if (lstat((folder + "/" + name).c_str(), &st) == 0) return name;
-  // One pass over the folder; of names that differ only in case (made outside the machine),
-  // the first in byte order is taken, as a sorted listing would.
-  std::string found;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* e = readdir(dir))
-      if (SameName(e->d_name, name) && (found.empty() || found > e->d_name)) found = e->d_name;
-    closedir(dir);
-  }
+  std::string found = FindNameIgnoringCase(folder, name);
   if (!found.empty()) return found;
   if (name.find('~') == std::string::npos) return std::string();
   for (const std::string& n : Entries(folder))
