@@ -40,16 +40,25 @@ std::vector<std::string> Entries(const std::string& folder) {
 }
 
 // The entry of folder whose name equals name without regard to case, or whose 8.3 name does;
-// empty when none.
-std::string FindEntry(const std::string& folder, const std::string& name) {
+// empty when none. *isDirectory tells whether it is a folder (a link is followed).
+std::string FindEntry(const std::string& folder, const std::string& name, bool* isDirectory) {
   struct stat st;
-  if (lstat((folder + "/" + name).c_str(), &st) == 0) return name;
+  *isDirectory = false;
+  if (stat((folder + "/" + name).c_str(), &st) == 0) {
+    *isDirectory = S_ISDIR(st.st_mode);
+    return name;
+  }
+  if (lstat((folder + "/" + name).c_str(), &st) == 0) return name;  // a link that leads nowhere
   std::string found = FindNameIgnoringCase(folder, name);
-  if (!found.empty()) return found;
-  if (name.find('~') == std::string::npos) return std::string();
-  for (const std::string& n : Entries(folder))
-    if (SameName(ShortNameOf(folder, n), name)) return n;
-  return std::string();
+  if (found.empty() && name.find('~') != std::string::npos) {
+    for (const std::string& n : Entries(folder))
+      if (SameName(ShortNameOf(folder, n), name)) {
+        found = n;
+        break;
+      }
+  }
+  if (!found.empty() && stat((folder + "/" + found).c_str(), &st) == 0) *isDirectory = S_ISDIR(st.st_mode);
+  return found;
 }
 
 bool IsShortName(const std::string& name) {
@@ -187,7 +196,8 @@ uint32_t ResolvePath(const std::string& path, HostPath* out) {
   out->exists = true;
   out->isDirectory = true;
   for (size_t i = 0; i < w.names.size(); ++i) {
-    std::string actual = FindEntry(host, w.names[i]);
+    bool isDirectory = false;
+    std::string actual = FindEntry(host, w.names[i], &isDirectory);
     bool last = i + 1 == w.names.size();
     if (actual.empty()) {
       if (!last) return plat::kErrorPathNotFound;
@@ -198,9 +208,8 @@ uint32_t ResolvePath(const std::string& path, HostPath* out) {
     host += "/" + actual;
     w.names[i] = actual;
     if (out->exists) {
-      std::error_code ec;
-      out->isDirectory = fs::is_directory(host, ec);
-      if (!last && !out->isDirectory) return plat::kErrorPathNotFound;
+      out->isDirectory = isDirectory;
+      if (!last && !isDirectory) return plat::kErrorPathNotFound;
     }
   }
   out->host = host;
