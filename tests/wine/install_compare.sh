@@ -24,14 +24,9 @@ artifacts=$5
 # shellcheck disable=SC1091
 . "$state/env"
 work=$(mktemp -d)
-managed_key='HKCU\Software\Wine\X11 Driver'
-fonts_added=()
-cleanup() {
-  wine reg delete "$managed_key" /v Managed /f >/dev/null 2>&1
-  for f in "${fonts_added[@]}"; do rm -f "$f"; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tests/wine/walk_common.sh
+. "$(dirname "$0")/walk_common.sh"
+trap walk_cleanup EXIT
 fail=0
 problem() { echo "FAIL: $*"; fail=1; }
 
@@ -117,25 +112,8 @@ for root in HKLM HKCU; do
   wine reg delete "$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product" /f >/dev/null 2>&1
 done
 
-# The look as in wizard_walk.sh: Wine draws the frames itself, and Tahoma and Marlett are in
-# the prefix. Neither changes anything the installer can see.
-wine reg add "$managed_key" /v Managed /d N /f >/dev/null 2>&1
-for f in /usr/share/wine/fonts/*.ttf; do
-  [ -e "$f" ] || continue
-  target="$WINEPREFIX/drive_c/windows/Fonts/$(basename "$f")"
-  [ -e "$target" ] && continue
-  cp "$f" "$target" && fonts_added+=("$target")
-done
-
-rm -rf "$artifacts"
-mkdir -p "$artifacts" "$work/shots"
-(cd "$work" && timeout 100 wine "$win32/wizard_driver.exe" "$(winepath -w "$work/setup.exe")" \
-  "$(winepath -w "$work/shots")") >"$work/wine.out" 2>"$work/wine.err"
-driver=$?
-wineserver -w
-for bmp in "$work"/shots/*.bmp; do
-  [ -e "$bmp" ] && convert "$bmp" "$artifacts/$(basename "${bmp%.bmp}").png"
-done
+walk_set_look
+walk_under_wine
 (cd "$work" && wine "$win32/file_probe.exe" "C:\\Program Files\\$product" "${names[@]}") 2>"$work/probe.err" |
   tr -d '\r' >"$work/wine-probe.txt"
 (cd "$work" && wine "$win32/file_probe.exe" "$wine_appdata_win\\$product" state.dat) 2>>"$work/probe.err" |
@@ -143,9 +121,7 @@ done
 
 # ---- On the simulated machine --------------------------------------------------------------
 machine=$work/machine
-"$tool" machine new "$machine" --windows 7 >/dev/null || exit 1
-sed -i 's/"bits": *64/"bits": 32/' "$machine/machine.json"
-"$tool" run "$work/setup.exe" --machine "$machine" >"$work/sim.out" 2>&1
+walk_simulated
 # Where the machine keeps the application data folder, from the destination `info` shows.
 sim_appdata_win=$("$tool" info "$work/setup.exe" --machine "$machine" | tr -d '\r' |
   sed -n 's/.* ->  \(.*\)\\Compare Tool\\state\.dat$/\1/p' | head -n 1)
@@ -156,22 +132,15 @@ sim_appdata="$machine/drives/c/$(sed -e 's/^[Cc]:\\//' -e 's/\\/\//g' <<<"$sim_a
 "$probe_sim" "$machine" "$sim_appdata_win\\$product" state.dat >>"$work/sim-probe.txt" 2>>"$work/probe-sim.err"
 
 # ---- The pages -----------------------------------------------------------------------------
-# What may honestly differ, as in wizard_walk.sh: the free space on the folder page (control
-# 1019) is the real disk's under Wine and the simulated drive's on the machine; the simulated
-# run's first line names the machine, and its JSON event lines have nothing to compare with
-# under Wine; a rich text control gives its text back with carriage returns that the simulated
-# one does not add, so carriage returns are dropped on both sides.
-#
-# Besides, for this package:
-# - the simulated run ends with a summary of what it changed on the machine, which has nothing
-#   to compare with under Wine (the files themselves are compared below);
-# - the progress page is printed on the simulated machine as it was shown, before the first
-#   file, and under Wine as it is behind the data error question, with the main window
-#   disabled by the question, the current file, the bar and the percentage of that moment.
-#   Those are checked on their own below; in the comparison the window's state and the three
-#   controls of the page that a question follows are left out.
+# What may honestly differ is taken out as in wizard_walk.sh (walk_normalise; the files that
+# the simulated run's summary lists are compared below). Besides, for this package the progress
+# page is printed on the simulated machine as it was shown, before the first file, and under
+# Wine as it is behind the data error question, with the main window disabled by the question,
+# the current file, the bar and the percentage of that moment. Those are checked on their own
+# below; in the comparison the window's state and the three controls of the page that a
+# question follows are left out.
 normalise() {
-  tr -d '\r' | sed -E -e 's/^(    \|   text 1019 )"[0-9]+ Mb"$/\1"<free> Mb"/' -e '/^running /d' -e '/^  \{/d' |
+  walk_normalise |
     awk '
       function flush(asked,  i, line) {
         for (i = 1; i <= n; ++i) {
@@ -182,9 +151,6 @@ normalise() {
         }
         n = 0; held = 0
       }
-      /^what the run changed on the machine:$/ { summary = 1; next }
-      summary && /^  / { next }
-      { summary = 0 }
       /^  screen:$/ { flush(0); held = 1; block[++n] = $0; next }
       held && /^    \| / { block[++n] = $0; next }
       held { flush($0 ~ /^  message box /) }
@@ -196,8 +162,8 @@ normalise <"$work/wine.out" >"$work/wine.txt"
 normalise <"$work/sim.out" >"$work/sim.txt"
 cp "$work/wine.txt" "$artifacts/wine-transcript.txt"
 cp "$work/sim.txt" "$artifacts/sim-transcript.txt"
-if [ $driver != 0 ]; then
-  problem "the driver ended with $driver"
+if [ "$walk_driver_status" != 0 ]; then
+  problem "the driver ended with $walk_driver_status"
   cat "$work/wine.out" "$work/wine.err"
 fi
 echo "wine: $(grep -c '^  screen:$' "$work/wine.txt") pages, $(grep '^exit code' "$work/wine.txt")"
