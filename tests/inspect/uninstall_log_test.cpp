@@ -11,45 +11,31 @@ using inspect_test::Shows;
 
 namespace {
 
-Bytes Header(uint16_t type, uint16_t flags, uint32_t length) {
-  Bytes b;
-  PutU16(b, type);
-  PutU16(b, flags);
-  PutU32(b, length);
-  return b;
-}
-
-Bytes Counted(const std::string& text) {
-  Bytes b;
-  PutU16(b, static_cast<uint16_t>(text.size()));
-  return b + text;
-}
-
 uint32_t LengthAt(const Bytes& b, size_t at) {
   return static_cast<uint32_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
                                static_cast<uint8_t>(b[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24);
 }
 
-Bytes Rec(uint16_t type, const Bytes& payload) { return Header(type, 0, static_cast<uint32_t>(payload.size())) + payload; }
+Bytes Rec(uint16_t type, const Bytes& payload) { return RecordHeader(type, 0, static_cast<uint32_t>(payload.size())) + payload; }
 
 // An uninstaller after two installations: image, texts, the first log, then the second log
 // appended over the first terminator.
 Bytes TwoInstallations() {
   // The image holds the texts record's type followed by a length that leads nowhere.
-  Bytes image = "MZ image " + Header(4660, 0, 3) + "abc" + Bytes(20, '\x01');
+  Bytes image = "MZ image " + RecordHeader(4660, 0, 3) + "abc" + Bytes(20, '\x01');
   Bytes texts;
   PutU16(texts, 1);
   PutU16(texts, 16);
-  for (int i = 0; i < 16; ++i) texts += Counted(i == 0 ? "Uninstall" : i == 11 ? "Removing files..." : "t");
+  for (int i = 0; i < 16; ++i) texts += CountedText(i == 0 ? "Uninstall" : i == 11 ? "Removing files..." : "t");
   Bytes files;
   PutU32(files, 3);
-  files += Counted(".") + Counted("readme.txt") + '\0';
-  files += Counted(".\\Data\\Maps") + Counted("map1.dat") + '\x08';
-  files += Counted("C:\\Windows\\system32") + Counted("shared.dll") + '\x05';
+  files += CountedText(".") + CountedText("readme.txt") + '\0';
+  files += CountedText(".\\Data\\Maps") + CountedText("map1.dat") + '\x08';
+  files += CountedText("C:\\Windows\\system32") + CountedText("shared.dll") + '\x05';
   Bytes shortcuts;
   PutU32(shortcuts, 1);
-  shortcuts += '\x01' + Counted("C:\\ProgramData\\Start Menu\\Programs\\Demo\\Tools") +
-               Counted("C:\\Users\\User\\Start Menu\\Tools") + Counted("Demo.lnk");
+  shortcuts += '\x01' + CountedText("C:\\ProgramData\\Start Menu\\Programs\\Demo\\Tools") +
+               CountedText("C:\\Users\\User\\Start Menu\\Tools") + CountedText("Demo.lnk");
   Bytes keys;
   PutU32(keys, 1);
   PutU32(keys, 0x80000002u);
@@ -60,9 +46,9 @@ Bytes TwoInstallations() {
   for (uint32_t v : {2u, 0u, 0u}) PutU32(options, v);
   Bytes second;
   PutU32(second, 1);
-  second += Counted(".") + Counted("patch.txt") + '\0';
+  second += CountedText(".") + CountedText("patch.txt") + '\0';
   return image + Rec(4660, texts) + Rec(4661, files) + Rec(4662, shortcuts) + Rec(4666, options) + Rec(4663, keys) +
-         Rec(4665, folders) + Rec(4661, second) + Header(0x7F7F, 2, 0);
+         Rec(4665, folders) + Rec(4661, second) + RecordHeader(0x7F7F, 2, 0);
 }
 
 TEST(InspectUninstallLog, ShowsEveryRecord) {
@@ -93,7 +79,7 @@ TEST(InspectUninstallLog, OnlyTheTexts) {
   Bytes texts;
   PutU16(texts, 1);
   PutU16(texts, 0);
-  Bytes file = "MZ" + Rec(4660, texts) + Header(0x7F7F, 0, 0);
+  Bytes file = "MZ" + Rec(4660, texts) + RecordHeader(0x7F7F, 0, 0);
   Report r;
   ShowUninstallLog(file, "uninstall.exe", r);
   EXPECT_EQ(r.problems(), 0) << r.text();
@@ -106,7 +92,7 @@ TEST(InspectUninstallLog, DamagedCopies) {
   // Cut at every length (keeping a terminator at the end where the cut allows one, so the
   // file still looks like an uninstaller): always reported, never read past.
   for (size_t cut = 0; cut + 8 < good.size(); ++cut) {
-    Bytes file = good.substr(0, cut) + Header(0x7F7F, 2, 0);
+    Bytes file = good.substr(0, cut) + RecordHeader(0x7F7F, 2, 0);
     if (file == good) continue;
     Report r;
     ShowUninstallLog(file, "cut", r);

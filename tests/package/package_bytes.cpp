@@ -38,6 +38,20 @@ Bytes Bzip2(const Bytes& content) {
   return out;
 }
 
+Bytes RecordHeader(uint16_t type, uint16_t flags, uint32_t length) {
+  Bytes b;
+  PutU16(b, type);
+  PutU16(b, flags);
+  PutU32(b, length);
+  return b;
+}
+
+Bytes CountedText(const std::string& text) {
+  Bytes b;
+  PutU16(b, static_cast<uint16_t>(text.size()));
+  return b + text;
+}
+
 Bytes Record(uint16_t type, const Bytes& content, int method) {
   Bytes payload;
   if (method == 0) {
@@ -47,10 +61,7 @@ Bytes Record(uint16_t type, const Bytes& content, int method) {
     payload.push_back(static_cast<char>(method));
     payload += method == 1 ? Zlib(content) : Bzip2(content);
   }
-  Bytes r;
-  PutU16(r, type);
-  PutU16(r, method ? 1 : 0);
-  PutU32(r, static_cast<uint32_t>(payload.size()));
+  Bytes r = RecordHeader(type, method ? 1 : 0, static_cast<uint32_t>(payload.size()));
   return r + payload;
 }
 

@@ -14,6 +14,11 @@ void SetU32(Bytes& b, size_t at, uint32_t v);
 Bytes Zlib(const Bytes& content);
 Bytes Bzip2(const Bytes& content);
 
+// A record header (also the framing of the uninstall log): type, flags, payload length.
+Bytes RecordHeader(uint16_t type, uint16_t flags, uint32_t length);
+// A counted string of the uninstall log: u16 length, then the text without a terminator.
+Bytes CountedText(const std::string& text);
+
 // A record: header and payload. method 0 stores the content; 1 or 2 wraps it in an envelope.
 Bytes Record(uint16_t type, const Bytes& content, int method = 0);
 

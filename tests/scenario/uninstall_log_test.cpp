@@ -35,20 +35,6 @@ using nlohmann::json;
 constexpr const char* kFolder = "C:\\Program Files\\Demo";
 constexpr const char* kUninstaller = "C:\\Program Files\\Demo\\uninstall.exe";
 
-Bytes Header(uint16_t type, uint16_t flags, uint32_t length) {
-  Bytes b;
-  PutU16(b, type);
-  PutU16(b, flags);
-  PutU32(b, length);
-  return b;
-}
-
-Bytes Counted(const std::string& text) {
-  Bytes b;
-  PutU16(b, static_cast<uint16_t>(text.size()));
-  return b + text;
-}
-
 struct Logged {
   std::string folder, name;
   uint8_t flags;
@@ -58,8 +44,8 @@ struct Logged {
 Bytes FilesRecord(const std::vector<Logged>& files) {
   Bytes payload;
   PutU32(payload, static_cast<uint32_t>(files.size()));
-  for (const Logged& f : files) payload += Counted(f.folder) + Counted(f.name) + static_cast<char>(f.flags);
-  return Header(4661, 0, static_cast<uint32_t>(payload.size())) + payload;
+  for (const Logged& f : files) payload += CountedText(f.folder) + CountedText(f.name) + static_cast<char>(f.flags);
+  return RecordHeader(4661, 0, static_cast<uint32_t>(payload.size())) + payload;
 }
 
 // What the installation loop writes for the uninstaller entry: the image, the texts record and
@@ -68,8 +54,8 @@ Bytes NewUninstaller(const std::string& image, const std::string& texts = "unins
   Bytes payload;
   PutU16(payload, 1);
   PutU16(payload, 1);
-  payload += Counted(texts);
-  return image + Header(4660, 0, static_cast<uint32_t>(payload.size())) + payload + Header(0x7F7F, 0, 0);
+  payload += CountedText(texts);
+  return image + RecordHeader(4660, 0, static_cast<uint32_t>(payload.size())) + payload + RecordHeader(0x7F7F, 0, 0);
 }
 
 json File(const std::string& path, json extra = json::object()) {
@@ -192,7 +178,7 @@ TEST_F(UninstallLogTest, FirstInstallationByteByByte) {
       {"C:\\Users\\User\\AppData\\Roaming\\Sub\\Deeper", "ONE.TXT", 0},
   });
   expected += setupFile_.One(5189).content;
-  expected += Header(0x7F7F, 2, 0);
+  expected += RecordHeader(0x7F7F, 2, 0);
   EXPECT_EQ(testing::PrintToString(Read()), testing::PrintToString(expected));
   // The block holds the three kinds of records the package was built with.
   const std::string& block = setupFile_.One(5189).content;
@@ -214,7 +200,7 @@ TEST_F(UninstallLogTest, AppendsBehindACompletedLog) {
   Bytes earlierImage = "MZ an older uninstaller";
   Bytes earlier = NewUninstaller(earlierImage, "older texts");
   earlier = earlier.substr(0, earlier.size() - 8) + FilesRecord({{".", "first.txt", 0}}) +
-            Record(4666, Bytes("\x02\0\0\0\0\0\0\0\0\0\0\0", 12)) + Header(0x7F7F, 2, 0);
+            Record(4666, Bytes("\x02\0\0\0\0\0\0\0\0\0\0\0", 12)) + RecordHeader(0x7F7F, 2, 0);
   PlaceUninstaller(earlier);
   EXPECT_TRUE(EndsInCompletedLog(kUninstaller));
   SetResults({25, 0, 23});
@@ -222,14 +208,14 @@ TEST_F(UninstallLogTest, AppendsBehindACompletedLog) {
   WriteUninstallLog();
 
   Bytes expected = earlier.substr(0, earlier.size() - 8) +
-                   FilesRecord({{".", "second.txt", 0}, {".\\Data", "more.dat", 0}}) + Header(0x7F7F, 2, 0);
+                   FilesRecord({{".", "second.txt", 0}, {".\\Data", "more.dat", 0}}) + RecordHeader(0x7F7F, 2, 0);
   EXPECT_EQ(testing::PrintToString(Read()), testing::PrintToString(expected));
   EXPECT_TRUE(EndsInCompletedLog(kUninstaller));
 
   // A second installation over the same file appends once more.
   WriteUninstallLog();
   expected = expected.substr(0, expected.size() - 8) +
-             FilesRecord({{".", "second.txt", 0}, {".\\Data", "more.dat", 0}}) + Header(0x7F7F, 2, 0);
+             FilesRecord({{".", "second.txt", 0}, {".\\Data", "more.dat", 0}}) + RecordHeader(0x7F7F, 2, 0);
   EXPECT_EQ(testing::PrintToString(Read()), testing::PrintToString(expected));
 }
 
@@ -254,7 +240,7 @@ TEST_F(UninstallLogTest, NoDataBlockAndTheActiveLanguagesList) {
 
   WriteUninstallLog();
 
-  Bytes expected = before.substr(0, before.size() - 8) + FilesRecord({{".", "liesmich.txt", 0}}) + Header(0x7F7F, 2, 0);
+  Bytes expected = before.substr(0, before.size() - 8) + FilesRecord({{".", "liesmich.txt", 0}}) + RecordHeader(0x7F7F, 2, 0);
   EXPECT_EQ(testing::PrintToString(Read()), testing::PrintToString(expected));
 }
 
@@ -273,20 +259,20 @@ TEST_F(UninstallLogTest, DamagedOrMissingUninstallerIsLeftAlone) {
   } cases[] = {
       {"empty file", ""},
       {"shorter than a record header", Bytes("\x7F\x7F\0\0", 4)},
-      {"exactly a terminator", Header(0x7F7F, 0, 0)},  // nothing before it, but it is one
+      {"exactly a terminator", RecordHeader(0x7F7F, 0, 0)},  // nothing before it, but it is one
       {"cut short", good.substr(0, good.size() - 3)},
-      {"terminator with a length", good.substr(0, good.size() - 8) + Header(0x7F7F, 0, 5)},
-      {"another record at the end", good.substr(0, good.size() - 8) + Header(4661, 0, 0)},
+      {"terminator with a length", good.substr(0, good.size() - 8) + RecordHeader(0x7F7F, 0, 5)},
+      {"another record at the end", good.substr(0, good.size() - 8) + RecordHeader(4661, 0, 0)},
       {"image only", Image()},
   };
   for (const auto& c : cases) {
     PlaceUninstaller(c.content);
     WriteUninstallLog();
-    if (c.content == Header(0x7F7F, 0, 0)) {
+    if (c.content == RecordHeader(0x7F7F, 0, 0)) {
       // Eight bytes that end in a terminator are a log the installer can extend.
       EXPECT_EQ(testing::PrintToString(Read()),
                 testing::PrintToString(FilesRecord({{".", "readme.txt", 0}}) + setupFile_.One(5189).content +
-                                       Header(0x7F7F, 2, 0)));
+                                       RecordHeader(0x7F7F, 2, 0)));
       continue;
     }
     EXPECT_EQ(testing::PrintToString(Read()), testing::PrintToString(c.content)) << c.what;
@@ -310,11 +296,11 @@ TEST(UninstallLogBlock, WellFormed) {
       {"empty", "", true},
       {"one record", options, true},
       {"three records", options + folders + Record(4663, Bytes(4, '\0')), true},
-      {"an empty record", Header(4666, 0, 0), true},
+      {"an empty record", RecordHeader(4666, 0, 0), true},
       {"cut in a header", options + Bytes("\x39\x12\0", 3), false},
       {"cut in a payload", options.substr(0, options.size() - 1), false},
-      {"length past the end", Header(4665, 0, 0xFFFFFFF8u) + Bytes(8, 'x'), false},
-      {"a terminator inside", options + Header(0x7F7F, 2, 0) + folders, false},
+      {"length past the end", RecordHeader(4665, 0, 0xFFFFFFF8u) + Bytes(8, 'x'), false},
+      {"a terminator inside", options + RecordHeader(0x7F7F, 2, 0) + folders, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(IsWellFormedLogBlock(reinterpret_cast<const uint8_t*>(c.block.data()),
@@ -338,7 +324,7 @@ TEST_F(UninstallLogTest, DamagedDataBlockIsLeftOut) {
   WriteUninstallLog();
   EXPECT_EQ(testing::PrintToString(Read()),
             testing::PrintToString(before.substr(0, before.size() - 8) + FilesRecord({{".", "readme.txt", 0}}) +
-                                   Header(0x7F7F, 2, 0)));
+                                   RecordHeader(0x7F7F, 2, 0)));
 }
 
 // The destination path in the shared buffer against the uninstaller folder: case, the
@@ -366,7 +352,7 @@ TEST(UninstallLogRecord, FolderRelativeToTheUninstaller) {
     EXPECT_EQ(AppendFileRecord(file, 0x5), 0);
     CloseFile(file);
     EXPECT_EQ(testing::PrintToString(m.ReadFile("C:\\record.bin")),
-              testing::PrintToString(Counted(c.folder) + Counted(c.name) + "\x05"))
+              testing::PrintToString(CountedText(c.folder) + CountedText(c.name) + "\x05"))
         << c.path;
   }
   // A path as long as the shared buffer allows is written whole.
@@ -376,7 +362,7 @@ TEST(UninstallLogRecord, FolderRelativeToTheUninstaller) {
   plat::FileHandle file = CreateAlways("C:\\record.bin");
   EXPECT_EQ(AppendFileRecord(file, 0), 0);
   CloseFile(file);
-  EXPECT_EQ(m.ReadFile("C:\\record.bin"), Counted(".\\" + std::string(300, 'd')) + Counted(std::string(200, 'n')) + '\0');
+  EXPECT_EQ(m.ReadFile("C:\\record.bin"), CountedText(".\\" + std::string(300, 'd')) + CountedText(std::string(200, 'n')) + '\0');
 }
 
 
@@ -428,7 +414,7 @@ class PostInstallTest : public UninstallLogTest {
   // The uninstaller with the log of the given files, the data block and a complete terminator.
   Bytes WithLog(const std::vector<Logged>& files) {
     return uninstaller_.substr(0, uninstaller_.size() - 8) + FilesRecord(files) + setupFile_.One(5189).content +
-           Header(0x7F7F, 2, 0);
+           RecordHeader(0x7F7F, 2, 0);
   }
 
   Bytes uninstaller_;
