@@ -145,3 +145,11 @@ uint32_t FileChecksum(plat::FileHandle file) {
   FreeBlock(block);
   return sum;
 }
+
+bool FileMatches(const char* path, uint32_t size, uint32_t checksum) {
+  plat::FileHandle file = OpenExisting(path, kOpenRead);
+  if (file == plat::InvalidFile()) return false;
+  bool same = FileSizeOf(file) == size && FileChecksum(file) == checksum;
+  CloseFile(file);
+  return same;
+}

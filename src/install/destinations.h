@@ -34,3 +34,6 @@ bool IsFileLocked(const char* path);
 
 // The rotate-and-add checksum of a whole open file, read in blocks of 16 KB.
 uint32_t FileChecksum(plat::FileHandle file);
+// True when the file at path can be read and has that size and checksum (the size is compared
+// first, so a file of another size is not read).
+bool FileMatches(const char* path, uint32_t size, uint32_t checksum);

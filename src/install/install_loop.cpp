@@ -72,12 +72,7 @@ bool ChooseTemporaryName() {
 // file with the entry's size and checksum is the same file.
 bool AlreadyThere(const FileEntry& e, bool locked) {
   if (e.flags & kFlagOnlyIfAbsent) return FileExists(g_text.sharedPath);
-  if (!locked) return false;
-  plat::FileHandle existing = OpenExisting(g_text.sharedPath, kOpenRead);
-  if (existing == plat::InvalidFile()) return false;
-  bool same = FileSizeOf(existing) == e.size && FileChecksum(existing) == e.checksum;
-  CloseFile(existing);
-  return same;
+  return locked && FileMatches(g_text.sharedPath, e.size, e.checksum);
 }
 
 // The uninstaller entry writes the uninstaller image and then its texts behind it.

@@ -17,16 +17,6 @@ namespace {
 // for use, registered, run nor offered by later steps.
 constexpr uint32_t kFlagsOfOtherSystems = kFlagCheckInUse | 0x800 | 0x1000 | 0xFF000000u;
 
-// The locked file at the destination already is the entry's file.
-bool IdenticalLockedFile(const FileEntry& e) {
-  if (e.checksum == 0) return false;
-  plat::FileHandle existing = OpenExisting(g_text.sharedPath, kOpenRead);
-  if (existing == plat::InvalidFile()) return false;
-  bool same = FileSizeOf(existing) == e.size && FileChecksum(existing) == e.checksum;
-  CloseFile(existing);
-  return same;
-}
-
 void WriteFlags(FileEntry& e) {
   for (int i = 0; i < 4; ++i) e.raw[8 + i] = static_cast<uint8_t>(e.flags >> (8 * i));
 }
@@ -46,7 +36,8 @@ void EntryPass() {
     bool locked = GetDestinationPath(e);
     if (!g_text.sharedPath[0]) continue;
     if ((e.flags & kFlagOnlyIfAbsent) && FileExists(g_text.sharedPath)) continue;
-    if (locked && IdenticalLockedFile(e)) continue;
+    // A locked file that already is the entry's file: the loop finds it the same again.
+    if (locked && e.checksum != 0 && FileMatches(g_text.sharedPath, e.size, e.checksum)) continue;
     if ((e.flags & (kFlagCompareVersion | kFlagCompareLanguage)) && KeepExistingByVersion(e)) {
       e.flags |= kFlagOnlyIfAbsent;
       WriteFlags(e);
