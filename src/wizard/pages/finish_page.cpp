@@ -25,10 +25,6 @@ constexpr int kRunAtEndBox = 1015;
 constexpr uint32_t kLanguageFlagOpenDocumentsButton = 0x40;
 constexpr uint32_t kLanguageFlagRunAtEndBox = 0x80;
 
-void SetText(WindowHandle page, int id, const char* text) {
-  if (WindowHandle control = DialogItem(page, id)) SetMarkupText(control, text);
-}
-
 // Any entry of the active file list whose existing file could not be replaced.
 bool AnyEntryDenied() {
   FileListWalk walk;
@@ -68,11 +64,11 @@ void ShowSuccess(WindowHandle page, uint32_t languageFlags) {
     if (!buttonShown && !GetString(6, 3)[0] && PlaceOf(page, kRunAtEndBox, &boxRect) &&
         PlaceOf(page, kOpenDocumentsButton, &buttonRect)) {
       Move(page, kRunAtEndBox, MovedToTopOf(boxRect, buttonRect));
-      SetText(page, 1001, GetString(6, 4));
-      SetText(page, 1002, "");
+      SetItemMarkup(page, 1001, GetString(6, 4));
+      SetItemMarkup(page, 1002, "");
     }
   }
-  SetText(page, 1003, "");
+  SetItemMarkup(page, 1003, "");
   RunProgramsAt(kMomentFinishPage, kRunAllKinds, true);
 }
 
@@ -82,12 +78,12 @@ void ShowFailure(WindowHandle page) {
   for (int id : {1001, 1002})
     if (WindowHandle control = DialogItem(page, id)) ShowWindowAs(control, kSwHide);
   if (g_run.installStatus == kStatusCancelled) {
-    SetText(page, 1000, GetString(7, kStatusCancelled));
+    SetItemMarkup(page, 1000, GetString(7, kStatusCancelled));
   } else {
     char reason[1024], text[1024];
     FormatInstallStatus(reason, sizeof reason);
     FormatWithText(text, sizeof text, GetString(6, 5), reason);
-    SetText(page, 1000, text);
+    SetItemMarkup(page, 1000, text);
   }
   g_run.cancelled = true;  // no programs at the end of a failed run
 }
@@ -100,7 +96,7 @@ intptr_t VZ_WINAPI FinishPageProc(WindowHandle page, uint32_t message, uintptr_t
     if (GetString(6, 9)[0]) g_run.restartState = kRestartNeeded;
     if (g_run.installStatus != 0) g_run.restartState = kRestartNone;
     SetUpPage(page, kButtonNext | kButtonCancelAtOnce);
-    SetText(page, 1003, "");
+    SetItemMarkup(page, 1003, "");
     for (int id : {kOpenDocumentsButton, kRunAtEndBox})
       if (WindowHandle control = DialogItem(page, id)) ShowWindowAs(control, kSwHide);
     CheckButton(page, kRunAtEndBox, g_run.runAtEnd ? kBstChecked : 0);

@@ -32,15 +32,10 @@ constexpr int kSpaceNeededLabel = 1017;
 constexpr int kSpaceAvailableLabel = 1018;
 constexpr int kSpaceAvailable = 1019;
 
-void SetControlText(WindowHandle page, int id, const char* text) {
-  WindowHandle control = DialogItem(page, id);
-  if (control) SetMarkupText(control, text);
-}
-
 void ShowMegabytes(WindowHandle page, int id, uint32_t megabytes) {
   char text[1024];
   FormatWithNumber(text, sizeof text, GetString(kPageFolder, 8), static_cast<int32_t>(megabytes > 0x7FFFFFFF ? 0x7FFFFFFF : megabytes));
-  SetControlText(page, id, text);
+  SetItemMarkup(page, id, text);
 }
 
 // The edit box's text into the installation folder.
@@ -70,11 +65,11 @@ bool FolderChecksPass(WindowHandle page) {
     return false;
   }
   g_prechecks.requiredFilePassed = true;
-  SetControlText(page, 1001, GetString(kGroupMessages, 4));
-  SetControlText(page, 1002, "");
-  SetControlText(page, 1003, "");
+  SetItemMarkup(page, 1001, GetString(kGroupMessages, 4));
+  SetItemMarkup(page, 1002, "");
+  SetItemMarkup(page, 1003, "");
   uint32_t s = CheckDiskSpace();
-  for (int i = 1; i <= 3; ++i) SetControlText(page, 1000 + i, GetString(kPageFolder, 2 + i));
+  for (int i = 1; i <= 3; ++i) SetItemMarkup(page, 1000 + i, GetString(kPageFolder, 2 + i));
   if (s & kSpaceTooLittle) {
     const char* question = GetString(kGroupMessages, 11);
     if (question[0] && ShowMessage(question, kMbYesNo | kMbIconQuestion) != kIdYes) return false;
@@ -142,8 +137,8 @@ intptr_t VZ_WINAPI FolderPageProc(WindowHandle page, uint32_t message, uintptr_t
     AppendBackslash(g_text.installFolder, sizeof g_text.installFolder);
     g_prechecks.destinationPassed = false;
     g_prechecks.requiredFilePassed = false;
-    SetControlText(page, kSpaceNeededLabel, GetString(kPageFolder, 6));
-    SetControlText(page, kSpaceAvailableLabel, GetString(kPageFolder, 7));
+    SetItemMarkup(page, kSpaceNeededLabel, GetString(kPageFolder, 6));
+    SetItemMarkup(page, kSpaceAvailableLabel, GetString(kPageFolder, 7));
     ShowSpace(page);
     if (WindowHandle browse = DialogItem(page, kBrowseButton)) SetText(browse, "...");
     const LanguageBlock* language = ActiveLanguageBlock();

@@ -19,6 +19,8 @@ using namespace plat;
 
 static bool Previewing() { return g_package.previewPage != kNoPreviewPage; }
 
+void SetItemMarkup(WindowHandle page, int id, const char* text) { SetMarkupText(DialogItem(page, id), text); }
+
 void EnableButtons(uint32_t mask) {
   g_wizard.buttonMask = mask;
   if (!g_wizard.buttonBar) return;
@@ -60,10 +62,7 @@ void SetUpPage(WindowHandle page, uint32_t mask) {
       SetText(g_wizard.mainWindow, joined);
     }
   }
-  for (int i = 2; i <= 5; ++i) {
-    WindowHandle control = DialogItem(page, 998 + i);
-    if (control) SetMarkupText(control, GetString(t, i));
-  }
+  for (int i = 2; i <= 5; ++i) SetItemMarkup(page, 998 + i, GetString(t, i));
   SetButtonCaption(1, 0);
   SetButtonCaption(2, 1);
   SetButtonCaption(4, 2);

@@ -19,6 +19,8 @@ constexpr uint32_t kLanguageFlagAppendProductToBrowsed = 0x2000;
 // The common set-up of a page at WM_INITDIALOG: the current page window, titles, the texts of
 // controls 1000 to 1003, the button captions and the buttons the mask allows.
 void SetUpPage(plat::WindowHandle page, uint32_t mask);
+// Sets the marked-up text of the page's control with that id (nothing when it has none).
+void SetItemMarkup(plat::WindowHandle page, int id, const char* text);
 // Stores the mask and enables Back, Next and Cancel by its bits 0x1, 0x2 and 0x4.
 void EnableButtons(uint32_t mask);
 // which: 1 Back, 2 Next, 4 Cancel; the caption is string (8, index).

@@ -87,8 +87,7 @@ intptr_t VZ_WINAPI ConfirmPageProc(WindowHandle page, uint32_t message, uintptr_
     StripBackslash(folder);
     char text[1024];
     FormatWithText(text, sizeof text, GetString(kPageConfirmation, 3), folder);
-    WindowHandle control = DialogItem(page, 1001);
-    if (control) SetMarkupText(control, text);
+    SetItemMarkup(page, 1001, text);
     SetButtonCaption(2, 3);
     FocusOn(Button(kIdNext));
     return 0;
