@@ -2,11 +2,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/registry.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/registry_state.h"
 #include "platform/sim/restart.h"
 
 namespace fs = std::filesystem;
@@ -31,34 +32,35 @@ void SnapshotFiles(MachineSnapshot* s) {
   }
 }
 
-// registry.reg's values by key, with the text lines that continue a long value joined on.
-void SnapshotRegistry(MachineSnapshot* s) {
-  std::ifstream in(fs::path(sim::Current().folder) / "registry.reg");
-  std::string line, key, value;
-  auto flush = [&]() {
-    if (!value.empty()) {
-      size_t equals = value.find('=');
-      s->registry[key + "\\" + value.substr(0, equals)] = equals == std::string::npos ? "" : value.substr(equals + 1);
-    }
-    value.clear();
-  };
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    bool continued = !value.empty() && value.back() == '\\';
-    if (continued) {
-      value.pop_back();
-      value += line.substr(line.find_first_not_of(' ') == std::string::npos ? line.size() : line.find_first_not_of(' '));
-      continue;
-    }
-    flush();
-    if (!line.empty() && line[0] == '[') {
-      key = line.substr(1, line.size() - 2);
-      s->registry[key] = "(key)";
-    } else if (!line.empty() && (line[0] == '"' || line[0] == '@')) {
-      value = line;
-    }
+// A value as the summary shows it: a text quoted, a DWORD in hexadecimal, other data as bytes.
+std::string ValueText(const sim::RegistryValue& v) {
+  char buffer[16];
+  if ((v.type == plat::kRegSz || v.type == plat::kRegExpandSz) && !v.data.empty() && v.data.back() == '\0')
+    return "\"" + v.data.substr(0, v.data.size() - 1) + "\"";
+  if (v.type == plat::kRegDword && v.data.size() == 4) {
+    uint32_t d = 0;
+    for (int i = 3; i >= 0; --i) d = (d << 8) | static_cast<uint8_t>(v.data[static_cast<size_t>(i)]);
+    snprintf(buffer, sizeof buffer, "dword:%08x", d);
+    return buffer;
   }
-  flush();
+  std::string text = "hex(" + std::to_string(v.type) + "):";
+  for (size_t i = 0; i < v.data.size(); ++i) {
+    snprintf(buffer, sizeof buffer, i ? ",%02x" : "%02x", static_cast<uint8_t>(v.data[i]));
+    text += buffer;
+  }
+  return text;
+}
+
+// Every key (as "(key)") and every value ("KEY\name"; the default value as "KEY\@").
+void SnapshotKey(const sim::RegistryNode& node, const std::string& name, MachineSnapshot* s) {
+  s->registry[name] = "(key)";
+  for (const sim::RegistryValue& v : node.values)
+    s->registry[name + "\\" + (v.name.empty() ? "@" : v.name)] = ValueText(v);
+  for (const auto& [folded, child] : node.subkeys) SnapshotKey(*child, name + "\\" + child->name, s);
+}
+
+void SnapshotRegistry(MachineSnapshot* s) {
+  for (const auto& [folded, root] : sim::LoadedRegistry().top().subkeys) SnapshotKey(*root, root->name, s);
 }
 
 std::string Attributes(const std::string& path) {
