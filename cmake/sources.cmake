@@ -8,10 +8,12 @@ set(VIZODIZ_CORE_SOURCES
   src/startup/init_instance.cpp
   src/startup/os_class.cpp
   src/startup/relaunch.cpp
-  src/startup/deferred_operations.cpp
-  src/startup/run_state.cpp
+  src/system/deferred_operations.cpp
+  src/common/run_state.cpp
+  src/common/user_port.cpp
+  src/package/messages.cpp
   src/install/destinations.cpp
-  src/install/file_list.cpp
+  src/package/file_list.cpp
   src/install/install_status.cpp
   src/install/path_variables.cpp
   src/install/prechecks.cpp
@@ -19,7 +21,7 @@ set(VIZODIZ_CORE_SOURCES
   src/package/decompress.cpp
   src/package/loader.cpp
   src/package/settings.cpp
-  src/startup/languages.cpp
+  src/install/language_folder.cpp
   src/system/root_keys.cpp
   src/system/uninstall_log.cpp
   src/system/post_install.cpp
@@ -56,6 +58,7 @@ set(VIZODIZ_CORE_SOURCES
   src/install/prepare_installation.cpp
   src/install/install_loop.cpp
   src/wizard/progress.cpp
+  src/startup/installer_session.cpp
   src/system/fonts_com.cpp
   src/system/shared_count.cpp
 )

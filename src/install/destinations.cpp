@@ -9,8 +9,8 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/version.h"
-#include "startup/languages.h"
-#include "startup/run_state.h"
+#include "package/settings.h"
+#include "common/run_state.h"
 
 namespace {
 
@@ -91,18 +91,13 @@ bool GetDestinationPath(const FileEntry& e) {
 }
 
 void ResolveFileByName(const char* name) {
-  const uint8_t* at = g_files.first;
-  const LanguageBlock* language = ActiveLanguageBlock();
-  if (at && language) {
-    const Block& list = g_package.fileLists[g_run.activeLanguage];
-    FileListWalk walk;
-    BeginFileList(list, &walk);
-    FileEntry e;
-    while (NextFileEntry(&walk, &e)) {
-      if (SameTextIgnoringCase(e.strings[0], name)) {
-        GetDestinationPath(e);
-        return;
-      }
+  FileListWalk walk;
+  BeginActiveFileList(&walk);
+  FileEntry e;
+  while (NextEntry(&walk, &e)) {
+    if (SameTextIgnoringCase(e.strings[0], name)) {
+      GetDestinationPath(e);
+      return;
     }
   }
   ExpandVariables(g_text.sharedPath, name, plat::kMaxPath);

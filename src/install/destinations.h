@@ -2,7 +2,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "install/file_list.h"
+#include "package/file_list.h"
 #include "platform/types.h"
 
 // Destination kinds.

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "common/user_port.h"
 #include "common/file_helpers.h"
 #include "common/format.h"
 #include "common/paths.h"
@@ -15,14 +16,11 @@
 #include "package/settings.h"
 #include "platform/files.h"
 #include "platform/ui.h"
-#include "startup/relaunch.h"
-#include "startup/run_state.h"
+#include "system/deferred_operations.h"
+#include "common/run_state.h"
 #include "system/fonts_com.h"
 #include "system/shared_count.h"
 #include "system/uninstall_log.h"
-#include "wizard/message_box.h"
-#include "wizard/progress.h"
-#include "wizard/wizard_state.h"
 
 namespace {
 
@@ -85,13 +83,13 @@ bool WriteUninstaller(const FileEntry& e, plat::FileHandle temporary) {
       return false;
     }
   }
-  int32_t status = SeekData(e.dataOffset);
-  if (status != 0) return false;
+  if (StatusFromStream(SeekData(e.dataOffset)) != 0) return false;
   // The texts are not checked by size or checksum, but data that cannot be read or
   // decompressed makes an uninstaller that cannot work: that stops the installation.
   int result = UnpackToFile(temporary, &g_stream.volume, e.dataLength, nullptr, nullptr);
   if (result != kUnpackOk) {
-    if (g_run.pageResult != kPageResultCancel) StatusFromUnpack(result, e.strings[0], g_text.secondPath);
+    if (result == kUnpackCancelled || g_run.pageResult != kPageResultCancel)
+      StatusFromUnpack(result, e.strings[0], g_text.secondPath);
     return false;
   }
   return true;
@@ -99,12 +97,12 @@ bool WriteUninstaller(const FileEntry& e, plat::FileHandle temporary) {
 
 // Decompresses the entry's data into the temporary file and checks it.
 bool WriteFromStream(const FileEntry& e, plat::FileHandle* temporary) {
-  int32_t status = SeekData(e.dataOffset);
-  if (status != 0) return false;
+  if (StatusFromStream(SeekData(e.dataOffset)) != 0) return false;
   uint32_t size = 0, checksum = 0;
   int result = UnpackToFile(*temporary, &g_stream.volume, e.dataLength, &size, &checksum);
   if (result != kUnpackOk) {
-    if (g_run.pageResult != kPageResultCancel) StatusFromUnpack(result, e.strings[0], e.strings[0]);
+    if (result == kUnpackCancelled || g_run.pageResult != kPageResultCancel)
+      StatusFromUnpack(result, e.strings[0], e.strings[0]);
     return false;
   }
   if (g_run.pageResult == kPageResultCancel) return false;
@@ -149,7 +147,7 @@ void FollowUps(FileEntry& e) {
        (result == kResultKept && g_options.registerPresentFiles)))
     RegisterEntry(e);
   if (e.flags & kFlagScreenSaver) g_install.screenSaverEntry = e.raw;
-  if (e.flags & kFlagNoCancelAfter) g_wizard.noCancel = true;
+  if (e.flags & kFlagNoCancelAfter) g_install.noCancel = true;
 }
 
 // Downloaded and patch entries need parts that this build does not have.
@@ -197,7 +195,7 @@ bool InstallStep() {
   for (;;) {
     g_text.secondPath[0] = 0;
     FileEntry e;
-    if (!NextFileEntry(&g_install.walk, &e)) return false;
+    if (!NextEntry(&g_install.walk, &e)) return false;
     const uint32_t index = g_install.entryIndex++;
     const uint16_t kind = EntryResult(e);
     SetEntryResult(e, kResultNone);
@@ -294,7 +292,7 @@ void CompleteDeferredFiles() {
   FileListWalk walk;
   BeginFileList(list, &walk);
   FileEntry e;
-  while (NextFileEntry(&walk, &e)) {
+  while (NextEntry(&walk, &e)) {
     // Only files written for later placing (502) are placed here; a file waiting for the
     // restart (500) keeps its temporary name until then.
     const char* kept = KeptFileOf(e.raw);

@@ -3,7 +3,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "install/file_list.h"
+#include "package/file_list.h"
 #include "platform/types.h"
 
 // Entry results, written into an entry's kind word once the loop has read its kind bits.
@@ -42,6 +42,8 @@ struct InstallState {
   // Temporary files kept with their entries; count entries of kept are in use.
   KeptFile* kept;
   uint32_t keptCount;
+  bool installing;  // raised while the installation runs
+  bool noCancel;    // cancelling is no longer allowed
 };
 
 extern InstallState g_install;

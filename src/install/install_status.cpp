@@ -7,7 +7,7 @@
 #include "package/data_stream.h"
 #include "package/settings.h"
 #include "platform/system.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 
 void SetInstallStatus(int32_t status, const char* subject) {
   g_run.installStatus = status;
@@ -46,4 +46,26 @@ void FormatInstallStatus(char* destination, size_t capacity) {
     return;
   }
   FormatWithText(destination, capacity, GetString(7, status), subject);
+}
+
+int32_t StatusFromStream(int streamResult) {
+  switch (streamResult) {
+    case kStreamOk: return 0;
+    case kStreamCancelled: SetInstallStatus(kStatusCancelled, nullptr); return kStatusCancelled;
+    default: SetInstallStatus(kStatusUnreadable, g_text.packagePath); return kStatusUnreadable;
+  }
+}
+
+int32_t StatusFromUnpack(int result, const char* readSubject, const char* writeSubject) {
+  int32_t status;
+  switch (result) {
+    case kUnpackOk: return 0;
+    case kUnpackCancelled: SetInstallStatus(kStatusCancelled, nullptr); return kStatusCancelled;
+    case kUnpackNoMemory: status = kStatusOutOfMemory; break;
+    case kUnpackReadFailed: status = kStatusUnreadable; break;
+    case kUnpackWriteFailed: status = kStatusCannotWrite; break;
+    default: status = kStatusInvalidData; break;
+  }
+  SetInstallStatus(status, status == kStatusCannotWrite ? writeSubject : readSubject);
+  return status;
 }

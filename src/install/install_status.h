@@ -24,6 +24,12 @@ constexpr int32_t kStatusSystemError = 1000;
 // Records the status and its subject (the file or folder it names; null: none).
 void SetInstallStatus(int32_t status, const char* subject);
 
+// The install status for a data stream that cannot be opened or positioned (a StreamResult),
+// with the package path as subject; a cancel is status 15 without one. Returns the status.
+int32_t StatusFromStream(int streamResult);
+// The install status for an unpack result, with its status subject. Returns the status.
+int32_t StatusFromUnpack(int result, const char* readSubject, const char* writeSubject);
+
 // The message for the current status: string (7, status) with %s replaced by the subject;
 // 31 with the subject before it and the decompression detail code after it; 1000 as the
 // subject and the system's text for the saved error. Empty for status 0.

@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/registry.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 
 namespace {
 

@@ -2,19 +2,18 @@
 
 #include <string.h>
 
+#include "common/user_port.h"
 #include "common/file_helpers.h"
 #include "common/paths.h"
 #include "install/destinations.h"
-#include "install/file_list.h"
+#include "package/file_list.h"
 #include "install/path_variables.h"
 #include "package/format.h"
 #include "package/settings.h"
 #include "platform/files.h"
 #include "platform/folders.h"
-#include "startup/languages.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 #include "common/bytes.h"
-#include "wizard/message_box.h"
 
 PrecheckState g_prechecks;
 
@@ -128,9 +127,9 @@ uint32_t CheckDiskSpace() {
   const LanguageBlock* language = ActiveLanguageBlock();
   if (!language) return 0;
   FileListWalk walk;
-  BeginFileList(g_package.fileLists[g_run.activeLanguage], &walk);
+  BeginActiveFileList(&walk);
   FileEntry e;
-  while (NextFileEntry(&walk, &e)) {
+  while (NextEntry(&walk, &e)) {
     if (e.flags & (kFlagInSourceFolder | kFlagFolderOnly)) continue;
     if (!(e.flags & g_startup.osClass)) continue;
     uint64_t need = (static_cast<uint64_t>(e.size) + cluster - 1) / cluster * cluster;

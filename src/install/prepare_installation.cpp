@@ -8,8 +8,7 @@
 #include "install/version_rules.h"
 #include "package/data_stream.h"
 #include "package/package_state.h"
-#include "startup/run_state.h"
-#include "wizard/wizard_state.h"
+#include "common/run_state.h"
 
 namespace {
 
@@ -24,9 +23,9 @@ void WriteFlags(FileEntry& e) {
 // The decisions made for every entry before the first file is written.
 void EntryPass() {
   FileListWalk walk;
-  BeginFileList(g_package.fileLists[g_run.activeLanguage], &walk);
+  BeginActiveFileList(&walk);
   FileEntry e;
-  while (NextFileEntry(&walk, &e)) {
+  while (NextEntry(&walk, &e)) {
     if ((e.flags & (kFlagInSourceFolder | kFlagFolderOnly)) || (e.kind & kKindUninstaller)) continue;
     if (!(e.flags & g_startup.osClass)) {
       e.flags &= ~kFlagsOfOtherSystems;
@@ -80,7 +79,10 @@ bool PrepareInstallation() {
   }
   // The removal of a previous installation is not part of this build.
   EntryPass();
-  if (!OpenDataStream()) return false;
-  g_wizard.installing = true;
+  if (!OpenDataStream()) {
+    SetInstallStatus(kStatusCannotOpen, g_text.packagePath);
+    return false;
+  }
+  g_install.installing = true;
   return true;
 }

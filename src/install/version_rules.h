@@ -1,7 +1,7 @@
 // What happens when a file to be installed meets a file at its destination: whether a newer or
 // other-language file may be overwritten, and how the new file takes the old one's place.
 #pragma once
-#include "install/file_list.h"
+#include "package/file_list.h"
 
 // True when the existing file at the destination (the shared path buffer) is to stay: it is
 // newer than the entry (CompareVersion) or of another language (CompareLanguage) and the user

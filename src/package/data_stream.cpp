@@ -2,19 +2,18 @@
 
 #include <string.h>
 
+#include "package/messages.h"
+#include "common/user_port.h"
 #include "common/checksum.h"
 #include "common/file_helpers.h"
 #include "common/format.h"
 #include "common/paths.h"
-#include "install/install_status.h"
 #include "package/decompress.h"
 #include "package/package_state.h"
 #include "package/settings.h"
-#include "startup/run_state.h"
-#include "wizard/message_box.h"
-#include "wizard/message_pump.h"
+#include "common/run_state.h"
 
-DataStream g_stream = {plat::InvalidFile(), 0, 0, 0, 0, 0, 0};
+DataStream g_stream = {plat::InvalidFile(), 0, 0, 0, 0, 0, 0, false};
 
 namespace {
 
@@ -62,9 +61,9 @@ bool PromptForVolume() {
     if (ShowMessage(prompt, plat::kMbOkCancel | plat::kMbIconInformation) != plat::kIdOk) {
       if (AskAndNotify(13, 0)) {
         g_run.pageResult = kPageResultCancel;
-        SetInstallStatus(kStatusCancelled, nullptr);
         CloseDataStream();
         g_run.cancelled = true;
+        g_stream.gaveUp = true;
         return false;
       }
     }
@@ -84,7 +83,7 @@ void Pace(uint32_t requested) {
 
 void ResetDataStream() {
   if (g_stream.volume != plat::InvalidFile()) CloseFile(g_stream.volume);
-  g_stream = DataStream{plat::InvalidFile(), 0, 0, 0, 0, 0, 0};
+  g_stream = DataStream{plat::InvalidFile(), 0, 0, 0, 0, 0, 0, false};
 }
 
 bool OpenDataStream() {
@@ -95,13 +94,9 @@ bool OpenDataStream() {
   g_stream.remaining = g_package.dataSize;
   CopyText(g_text.packagePath, g_text.setupProgramPath, sizeof g_text.packagePath);
   g_stream.volume = OpenExisting(g_text.packagePath, kOpenRead);
-  if (g_stream.volume == plat::InvalidFile()) {
-    SetInstallStatus(kStatusCannotOpen, g_text.packagePath);
-    return false;
-  }
+  if (g_stream.volume == plat::InvalidFile()) return false;
   if (SetPosition(g_stream.volume, g_package.dataStart + 4) == plat::kInvalidPosition) {
     CloseDataStream();
-    SetInstallStatus(kStatusCannotOpen, g_text.packagePath);
     return false;
   }
   return true;
@@ -124,28 +119,18 @@ plat::FileHandle NextVolume() {
   return g_stream.volume;
 }
 
-int32_t SeekData(uint32_t offset) {
+int SeekData(uint32_t offset) {
   while (offset >= g_stream.earlierBytes + g_stream.volumeDataSize) {
     g_stream.remaining = 0;
-    if (NextVolume() == plat::InvalidFile()) {
-      if (g_options.temporaryCopy) return kStatusCancelled;
-      SetInstallStatus(kStatusUnreadable, g_text.packagePath);
-      return kStatusUnreadable;
-    }
+    if (NextVolume() == plat::InvalidFile()) return g_stream.gaveUp ? kStreamCancelled : kStreamUnreadable;
   }
   // Files are installed in stream order: data in a volume already left cannot be reached.
-  if (offset < g_stream.earlierBytes || g_stream.volume == plat::InvalidFile()) {
-    SetInstallStatus(kStatusUnreadable, g_text.packagePath);
-    return kStatusUnreadable;
-  }
+  if (offset < g_stream.earlierBytes || g_stream.volume == plat::InvalidFile()) return kStreamUnreadable;
   uint64_t p = offset - g_stream.earlierBytes;
   if (g_stream.volumeNumber == 0) p += g_package.dataStart;
-  if (SetPosition(g_stream.volume, static_cast<uint32_t>(p + 4)) == plat::kInvalidPosition) {
-    SetInstallStatus(kStatusUnreadable, g_text.packagePath);
-    return kStatusUnreadable;
-  }
+  if (SetPosition(g_stream.volume, static_cast<uint32_t>(p + 4)) == plat::kInvalidPosition) return kStreamUnreadable;
   g_stream.remaining = g_stream.volumeDataSize - static_cast<uint32_t>(offset - g_stream.earlierBytes);
-  return 0;
+  return kStreamOk;
 }
 
 int ReadData(plat::FileHandle* file, void* buffer, uint32_t size) {
@@ -248,7 +233,7 @@ int Unpack(plat::FileHandle* source, uint32_t length, uint8_t stageBase, Output*
     if (available == 0 && s > 0) {
       uint32_t n = s < kInputChunk ? static_cast<uint32_t>(s) : kInputChunk;
       if (ReadData(source, input, n) != 0) {
-        result = kUnpackReadFailed;
+        result = g_stream.gaveUp ? kUnpackCancelled : kUnpackReadFailed;
         break;
       }
       s -= n;
@@ -305,17 +290,4 @@ int UnpackToMemory(uint8_t* destination, plat::FileHandle* source, uint32_t size
     result = kUnpackDataError;
   }
   return result;
-}
-
-int32_t StatusFromUnpack(int result, const char* readSubject, const char* writeSubject) {
-  int32_t status;
-  switch (result) {
-    case kUnpackOk: return 0;
-    case kUnpackNoMemory: status = kStatusOutOfMemory; break;
-    case kUnpackReadFailed: status = kStatusUnreadable; break;
-    case kUnpackWriteFailed: status = kStatusCannotWrite; break;
-    default: status = kStatusInvalidData; break;
-  }
-  SetInstallStatus(status, status == kStatusCannotWrite ? writeSubject : readSubject);
-  return status;
 }

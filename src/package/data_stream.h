@@ -13,21 +13,35 @@ struct DataStream {
   uint32_t remaining;        // bytes between the read position and the end of the volume's data
   int32_t pumpCountdown;     // bytes left before the next message pump
   uint16_t detailCode;       // the last decompression failure (stage << 8 | library result)
+  bool gaveUp;               // the user gave up on a missing volume (the run is cancelled)
 };
 
 extern DataStream g_stream;
 
 // Results of UnpackToFile and UnpackToMemory.
-enum UnpackResult { kUnpackOk = 0, kUnpackDataError = 1, kUnpackNoMemory = 2, kUnpackReadFailed = 3, kUnpackWriteFailed = 4 };
+enum UnpackResult {
+  kUnpackOk = 0,
+  kUnpackDataError = 1,
+  kUnpackNoMemory = 2,
+  kUnpackReadFailed = 3,
+  kUnpackWriteFailed = 4,
+  kUnpackCancelled = 5,  // the user gave up on a missing volume
+};
+
+// Results of SeekData. The failure is the caller's to report (the package path then names the
+// volume that could not be read).
+enum StreamResult { kStreamOk = 0, kStreamUnreadable = 1, kStreamCancelled = 2 };
 
 void ResetDataStream();
 
-// Opens the setup program at the start of its data. On failure: install status 16 naming it.
+// Opens the setup program at the start of its data; false when it cannot (the package path
+// names it).
 bool OpenDataStream();
 void CloseDataStream();
 
-// Positions the stream at a data offset: 0, or the install status that stops the installation.
-int32_t SeekData(uint32_t offset);
+// Positions the stream at a data offset, crossing into later volumes (asking for a missing one
+// from a temporary copy): a StreamResult.
+int SeekData(uint32_t offset);
 
 // Reads size bytes. From the current volume (crossing into the next volumes, whose handle is
 // stored back through *file) or, for any other handle, straight from that file. 0 or 1.
@@ -46,5 +60,3 @@ int UnpackToFile(plat::FileHandle target, plat::FileHandle* source, uint32_t len
 // destination, which holds exactly size bytes.
 int UnpackToMemory(uint8_t* destination, plat::FileHandle* source, uint32_t size, uint32_t length);
 
-// The install status for an unpack result, with its status subject.
-int32_t StatusFromUnpack(int result, const char* readSubject, const char* writeSubject);

@@ -5,11 +5,10 @@
 #include "common/bytes.h"
 #include "common/file_helpers.h"
 #include "common/paths.h"
+#include "common/run_state.h"
 #include "package/data_stream.h"
+#include "package/file_list.h"
 #include "package/settings.h"
-#include "startup/languages.h"
-#include "startup/run_state.h"
-#include "wizard/message_box.h"
 
 PackageState g_package;
 
@@ -50,11 +49,7 @@ int LanguageBlockRecord(Loading& l, const uint8_t* header) {
   LanguageBlock& language = g_package.languages[index];
   int error = ReadRecordPayload(l.file, header, &language.block, nullptr);
   if (error) return error;
-  g_package.languageFolders[index] = static_cast<char*>(AllocRetry(plat::kMaxPath));
-  if (!g_package.languageFolders[index]) return kLoadFolderNoMemory;
-  if (!FixUpLanguageBlock(&language, ComputeLanguageFolder)) return kLoadBadData;
-  CopyText(g_package.languageFolders[index], g_text.installFolder, plat::kMaxPath);
-  return kLoadOk;
+  return FixUpLanguageBlock(&language) ? kLoadOk : kLoadBadData;
 }
 
 int ScreenSizeRecord(Loading& l, const uint8_t* header) {
@@ -157,6 +152,30 @@ int ReadRecords(Loading& l) {
   }
 }
 
+// Every file list is checked entry by entry, and a patch entry must name a base entry that
+// exists: a list of a loaded language, and a position inside it.
+int CheckFileLists() {
+  uint32_t counts[kMaxLanguages] = {};
+  bool present[kMaxLanguages] = {};
+  for (int i = 0; i < kMaxLanguages; ++i) {
+    if (!g_package.fileLists[i].data) continue;
+    if (!CheckFileList(g_package.fileLists[i], &counts[i])) return kLoadBadData;
+    present[i] = true;
+  }
+  for (int i = 0; i < kMaxLanguages; ++i) {
+    if (!present[i]) continue;
+    FileListWalk walk;
+    BeginFileList(g_package.fileLists[i], &walk);
+    FileEntry e;
+    while (NextEntry(&walk, &e)) {
+      if (!(e.kind & entry::kPatchEntry)) continue;
+      if (e.listNumber >= kMaxLanguages || !present[e.listNumber] || e.position >= counts[e.listNumber])
+        return kLoadBadData;
+    }
+  }
+  return kLoadOk;
+}
+
 }  // namespace
 
 bool LocatePackage(plat::FileHandle file) {
@@ -237,15 +256,15 @@ int ChooseScreenEntry(const uint8_t* table, uint32_t size, int width, int height
   return best;
 }
 
-bool LoadPackage() {
+LoadError LoadPackage() {
   FreePackage();
   CopyText(g_text.packagePath, g_text.setupProgramPath, sizeof g_text.packagePath);
   Loading l;
   l.file = OpenExisting(g_text.packagePath, kOpenRead);
-  if (l.file == plat::InvalidFile()) return false;
+  if (l.file == plat::InvalidFile()) return kLoadCannotOpen;
   if (!LocatePackage(l.file)) {
     CloseFile(l.file);
-    return false;
+    return kLoadNoPackage;
   }
   l.fileSize = FileSizeOf(l.file);
   l.languageCounter = -1;
@@ -258,16 +277,15 @@ bool LoadPackage() {
   CloseFile(l.file);
   // A package needs its settings: a header and at least one language.
   if (!error && (!g_package.header.block.data || l.languageCounter < 0)) error = kLoadBadData;
+  if (!error) {
+    g_package.languageCount = l.languageCounter + 1;
+    error = CheckFileLists();
+  }
   if (error) {
     FreePackage();
-    return false;
+    return static_cast<LoadError>(error);
   }
-  g_package.languageCount = l.languageCounter + 1;
-  ActivateLanguage(g_package.initialLanguage);  // an index beyond the languages keeps language 0
-  if (l.complete) return true;
-  const char* message = GetString(7, 31);
-  if (*message) ShowMessage(message, plat::kMbOk | plat::kMbIconInformation);
-  return false;
+  return l.complete ? kLoadOk : kLoadIncomplete;
 }
 
 void FreePackage() {
@@ -288,6 +306,4 @@ void FreePackage() {
   }
   memset(&g_package, 0, sizeof g_package);
   g_package.previewPage = 0xFFFF;
-  g_files.count = 0;
-  g_files.first = nullptr;
 }

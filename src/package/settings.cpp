@@ -1,7 +1,8 @@
 #include "package/settings.h"
 
 #include "common/bytes.h"
-#include "startup/languages.h"
+#include "common/paths.h"
+#include "common/run_state.h"
 
 // Closing page: white page, black text, no side panel, no banner, one rich-text control
 // (id 100, child | visible | read-only | auto-vscroll | multiline) filling the page from (8, 8).
@@ -90,7 +91,7 @@ static bool GroupWithin(const Block& b, uint32_t offset) {
   return true;
 }
 
-bool FixUpLanguageBlock(LanguageBlock* l, void (*computeFolder)(const LanguageBlock*)) {
+bool FixUpLanguageBlock(LanguageBlock* l) {
   const Block& b = l->block;
   if (!b.data || b.size < language::kFixedSize) return false;
   for (uint32_t field : language::kTextFields)
@@ -115,7 +116,6 @@ bool FixUpLanguageBlock(LanguageBlock* l, void (*computeFolder)(const LanguageBl
   l->folderIniFile = ResolveText(b, language::kFolderIniFile);
   l->folderIniSection = ResolveText(b, language::kFolderIniSection);
   l->folderIniKey = ResolveText(b, language::kFolderIniKey);
-  if (computeFolder) computeFolder(l);
   for (int g = 0; g < kStringGroupCount; ++g) {
     uint32_t offset = ReadU32(b.data + language::kStringGroups + 4 * g);
     l->stringGroups[g] = offset ? b.data + offset : nullptr;
@@ -138,4 +138,19 @@ const char* GetString(int group, int index) {
   return text;
 }
 
-const uint8_t* NextEntry(const uint8_t* entry) { return entry + ReadU32(entry); }
+const LanguageBlock* ActiveLanguageBlock() {
+  int a = g_run.activeLanguage;
+  if (a < 0 || a >= g_package.languageCount) return nullptr;
+  return &g_package.languages[a];
+}
+
+const LanguageBlock* ActivateLanguage(int index) {
+  if (g_package.languageCount <= 0) return nullptr;
+  if (index < 0 || index >= g_package.languageCount) index = 0;
+  int previous = g_run.activeLanguage;
+  if (previous >= 0 && previous < g_package.languageCount && g_package.languageFolders[previous])
+    CopyText(g_package.languageFolders[previous], g_text.installFolder, plat::kMaxPath);
+  g_run.activeLanguage = index;
+  if (g_package.languageFolders[index]) CopyText(g_text.installFolder, g_package.languageFolders[index], plat::kMaxPath);
+  return &g_package.languages[index];
+}

@@ -11,12 +11,14 @@ extern const uint8_t kClosingPageRecord[56 + 32];
 bool FixUpSetupHeader(SetupHeader* header);
 
 // Checks and resolves a language block's texts and string groups (every text of every group
-// must end inside the block) and appends the closing page to its page order. The folder
-// computation runs between the texts and the string groups, as the callback.
-bool FixUpLanguageBlock(LanguageBlock* language, void (*computeFolder)(const LanguageBlock*));
+// must end inside the block) and appends the closing page to its page order.
+bool FixUpLanguageBlock(LanguageBlock* language);
 
 // Text i of string group g of the active language; the empty text when there is none.
 const char* GetString(int group, int index);
 
-// The entry after this one in a list whose entries begin with their own u32 size.
-const uint8_t* NextEntry(const uint8_t* entry);
+// Makes language index active; an index outside the loaded languages keeps (or makes) language 0
+// active instead. The installation folder becomes the new language's folder (the old one keeps
+// what the folder held). Returns the active block, or null when no language is loaded.
+const LanguageBlock* ActivateLanguage(int index);
+const LanguageBlock* ActiveLanguageBlock();

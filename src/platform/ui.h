@@ -9,6 +9,7 @@ constexpr uint32_t kMbOk = 0x0;
 constexpr uint32_t kMbOkCancel = 0x1;
 constexpr uint32_t kMbYesNo = 0x4;
 constexpr uint32_t kMbIconQuestion = 0x20;
+constexpr uint32_t kMbIconError = 0x10;
 constexpr uint32_t kMbIconInformation = 0x40;
 constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;

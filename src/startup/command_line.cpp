@@ -2,7 +2,7 @@
 
 #include <ctype.h>
 
-#include "startup/run_state.h"
+#include "common/run_state.h"
 
 static const char* SkipBlanks(const char* p) {
   while (*p == ' ') ++p;

@@ -5,7 +5,7 @@
 #include "common/checksum.h"
 #include "platform/system.h"
 #include "startup/os_class.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 
 static void ClassifyWindows() {
   plat::OsVersion v;

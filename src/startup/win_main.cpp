@@ -11,13 +11,15 @@
 #include "startup/command_line.h"
 #include "startup/init_instance.h"
 #include "startup/relaunch.h"
-#include "startup/run_state.h"
-#include "startup/languages.h"
+#include "system/deferred_operations.h"
+#include "common/run_state.h"
 #include "install/install_state.h"
 #include "install/install_status.h"
 #include "package/settings.h"
 #include "platform/windows.h"
+#include "startup/installer_session.h"
 #include "wizard/frame.h"
+#include "wizard/message_box.h"
 #include "wizard/main_window.h"
 #include "wizard/restart_dialog.h"
 #include "wizard/sequencer.h"
@@ -72,6 +74,25 @@ static void RunProgramsAtEnd() {}
 // build yet, so a resumed run has nothing to do.
 static int RunResumeActions() { return 0; }
 
+// Said when a setup file cannot be loaded before any of its texts are: the user who started it
+// learns why nothing happens.
+constexpr char kDamagedSetupFile[] = "The setup file is damaged or incomplete. Please download it again.";
+
+// Loads the package; a failure is shown (unless the run resumes after a restart, where nobody
+// waits for it): the package's own text (7, 31) when its texts are loaded, else the built-in one.
+static bool Load() {
+  LoadError error = LoadInstallerPackage();
+  if (error == kLoadOk) return true;
+  if (g_options.resumeNumber != 0) return false;
+  if (error == kLoadIncomplete) {
+    const char* message = GetString(7, 31);
+    if (*message) ShowMessage(message, plat::kMbOk | plat::kMbIconInformation);
+  } else {
+    ShowMessage(kDamagedSetupFile, plat::kMbOk | plat::kMbIconError);
+  }
+  return false;
+}
+
 // The wizard, from the main window to the last message after it is gone.
 static int RunWizard(int showCommand) {
   uint32_t frameFlags = ReadU32(g_package.header.block.data + header::kFrameFlags);
@@ -110,11 +131,8 @@ static int RunWizard(int showCommand) {
 extern "C" int VZ_WINAPI WinMain(plat::InstanceHandle instance, plat::InstanceHandle, char* commandLine,
                                  int showCommand) {
   // Every run starts from a clean slate (the host tool and the tests run several in a row).
-  ResetRunState();
-  ResetDataStream();
-  ResetPrechecks();
-  ResetWizard();
-  ResetInstallState();
+  ResetInstallerState();
+  UseWizardPort();
   if (!InitInstance(instance)) return 0;
   g_startup.screenWidth = plat::ScreenWidth();
   g_startup.screenHeight = plat::ScreenHeight();
@@ -128,7 +146,7 @@ extern "C" int VZ_WINAPI WinMain(plat::InstanceHandle instance, plat::InstanceHa
   bool loaded = false;
   int exitCode = kExitFailed;
   if (g_options.resumeNumber != 0 || g_options.onlyIfNotInstalled) {
-    loaded = LoadPackage();
+    loaded = Load();
     if (!loaded) goto release;
     if (g_options.resumeNumber != 0) {
       ActivateLanguage(static_cast<int>(g_options.resumeNumber) - 1);
@@ -147,7 +165,7 @@ extern "C" int VZ_WINAPI WinMain(plat::InstanceHandle instance, plat::InstanceHa
     goto release;
   }
   if (!loaded) {
-    loaded = LoadPackage();
+    loaded = Load();
     if (!loaded) goto release;
   }
   exitCode = RunWizard(showCommand);

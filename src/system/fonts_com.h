@@ -1,6 +1,6 @@
 // Fonts, COM servers and type libraries of installed files.
 #pragma once
-#include "install/file_list.h"
+#include "package/file_list.h"
 
 // Adds the font at the destination (the shared path buffer) to the system.
 void InstallFont(const FileEntry& entry);

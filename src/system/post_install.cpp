@@ -8,14 +8,12 @@
 #include "package/data_stream.h"
 #include "package/format.h"
 #include "platform/files.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 #include "system/file_edits.h"
 #include "system/programs.h"
 #include "system/shortcuts.h"
 #include "system/system_lists.h"
 #include "system/uninstall_log.h"
-#include "wizard/sequencer.h"
-#include "wizard/wizard_state.h"
 
 void DeletePendingFiles() {
   // Files kept for the next start of Windows (result 500) stay: the system moves them then.
@@ -31,8 +29,8 @@ void DeletePendingFiles() {
   }
 }
 
-void FinishInstallation(bool stay) {
-  if (g_run.installStatus != 0 || !g_wizard.installing) DeletePendingFiles();
+bool FinishInstallation() {
+  if (g_run.installStatus != 0 || !g_install.installing) DeletePendingFiles();
   else CompleteDeferredFiles();
   CloseDataStream();
   ReleaseDownloadLibrary();
@@ -52,13 +50,13 @@ void FinishInstallation(bool stay) {
     }
     RunProgramsAt(kMomentAfterInstall, kRunAllKinds, true);
   }
-  if (!g_run.previewMode && !stay) JumpToPage(kPageFinish);
-  g_wizard.installing = false;
+  g_install.installing = false;
+  return !g_run.previewMode;
 }
 
 void AbortInstallation() {
   CloseDataStream();
   ReleaseDownloadLibrary();
   DeletePendingFiles();
-  g_wizard.installing = false;
+  g_install.installing = false;
 }

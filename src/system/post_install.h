@@ -2,9 +2,9 @@
 // changes, the programs of the first moment) and what a cancelled installation cleans up.
 #pragma once
 
-// The post-install step, run once after the installation loop. stay: the caller is already
-// moving to the finish page, so the sequencer is not sent there.
-void FinishInstallation(bool stay);
+// The post-install step, run once after the installation loop. True when the wizard goes on
+// to the finish page (false in preview mode, where the progress page stays).
+bool FinishInstallation();
 
 // A cancelled installation: closes the data stream, releases the download library and deletes
 // the temporary files still kept. Nothing is logged or registered.

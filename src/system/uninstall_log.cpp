@@ -9,7 +9,7 @@
 #include "install/install_state.h"
 #include "package/format.h"
 #include "package/package_state.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 #include "system/shortcuts.h"
 #include "system/system_lists.h"
 
@@ -179,7 +179,7 @@ void WriteUninstallLog() {
     FileListWalk walk;
     BeginFileList(g_package.fileLists[language], &walk);
     FileEntry entry;
-    while (written && NextFileEntry(&walk, &entry)) {
+    while (written && NextEntry(&walk, &entry)) {
       GetDestinationPath(entry);
       if (!IsLoggedEntry(entry)) continue;
       written = AppendFileRecord(file, LoggedFileFlags(entry)) == 0;

@@ -5,7 +5,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "install/file_list.h"
+#include "package/file_list.h"
 #include "platform/types.h"
 
 constexpr uint16_t kLogTexts = 4660;         // the uninstaller's texts (from the package)

@@ -5,7 +5,7 @@
 #include "common/paths.h"
 #include "install/path_variables.h"
 #include "platform/drawing.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 #include "wizard/frame.h"
 #include "wizard/link_table.h"
 #include "wizard/wizard_state.h"

@@ -2,9 +2,10 @@
 #include <string.h>
 
 #include "common/bytes.h"
+#include "install/install_state.h"
 #include "package/package_state.h"
 #include "package/settings.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 #include "wizard/frame.h"
 #include "wizard/main_window.h"
 #include "wizard/markup_text.h"
@@ -137,7 +138,7 @@ void ButtonBarCommand(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   } else if (id == ::kIdCancel) {
     if (g_wizard.buttonMask & kButtonCancelAtOnce) {
       g_run.pageResult = kPageResultCancel;
-    } else if (!g_wizard.noCancel && AskAndNotify(g_wizard.installing ? 13 : 14, 15)) {
+    } else if (!g_install.noCancel && AskAndNotify(g_install.installing ? 13 : 14, 15)) {
       g_run.pageResult = kPageResultCancel;
       g_run.cancelled = true;
     }

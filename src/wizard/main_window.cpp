@@ -6,7 +6,7 @@
 #include "common/file_helpers.h"
 #include "package/package_state.h"
 #include "package/settings.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 #include "wizard/background_math.h"
 #include "wizard/frame.h"
 #include "wizard/wizard_state.h"

@@ -1,7 +1,7 @@
 #include "wizard/message_pump.h"
 
 #include "platform/windows.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 #include "wizard/wizard_state.h"
 
 using namespace plat;
@@ -14,7 +14,7 @@ static bool OfferToDialogs(Message* message) {
   return false;
 }
 
-void PumpMessages(bool wait) {
+void WizardPumpMessages(bool wait) {
   Message message;
   if (!wait && !PeekForMessage(&message, kPmNoRemove)) return;
   for (;;) {

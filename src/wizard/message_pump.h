@@ -1,8 +1,9 @@
 // Keeps the installer's windows responsive: the wizard's message loop and the pump that long
 // operations call between their steps.
 #pragma once
+#include "common/user_port.h"
 
 // Processes window messages until the queue is empty; with wait, first sleeps until one
 // arrives. A quit message ends the current page (page result 2). Dialog keys go to the
 // wizard's dialogs: the frame, the page, the button bar, the banner and the side panel.
-void PumpMessages(bool wait);
+void WizardPumpMessages(bool wait);

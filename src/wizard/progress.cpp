@@ -27,12 +27,14 @@ void InitProgress(WindowHandle page) {
   if (g_progress.bar) SendMessageTo(g_progress.bar, kPbmSetRange, 0, 0x640000);
 }
 
+void ResetProgress() { g_progress = ProgressState{}; }
+
 void EndProgress() {
   g_progress.page = nullptr;
   g_progress.bar = nullptr;
 }
 
-void SetProgress(uint32_t percent) {
+void WizardSetProgress(uint32_t percent) {
   if (percent > 100) percent = 100;
   g_progress.percent = percent;
   if (g_progress.page) {
@@ -49,7 +51,7 @@ void SetProgress(uint32_t percent) {
 
 uint32_t CurrentProgress() { return g_progress.percent; }
 
-void SetProgressFile(const char* path) {
+void WizardSetProgressFile(const char* path) {
   if (!g_progress.page) return;
   char shown[kMaxPath];
   CopyText(shown, path, sizeof shown);

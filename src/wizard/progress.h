@@ -2,14 +2,17 @@
 #pragma once
 #include <stdint.h>
 
+#include "common/user_port.h"
 #include "platform/windows.h"
 
 // Remembers the page as the progress page and its control 1009 as the bar (range 0 to 100).
 void InitProgress(plat::WindowHandle page);
+// Forgets the page and the percentage (a new run).
+void ResetProgress();
 // Forgets the progress page (when it ends); later calls only remember the percentage.
 void EndProgress();
 // Shows a percentage; values above 100 (a negative number passed as unsigned too) show 100.
-void SetProgress(uint32_t percent);
+void WizardSetProgress(uint32_t percent);
 uint32_t CurrentProgress();
 // Shows a file's path, shortened to 30 characters, as the current file.
-void SetProgressFile(const char* path);
+void WizardSetProgressFile(const char* path);

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "install/install_state.h"
 #include "common/bytes.h"
 #include "install/install_loop.h"
 #include "install/prepare_installation.h"
@@ -11,8 +12,7 @@
 #include "package/settings.h"
 #include "platform/drawing.h"
 #include "platform/system.h"
-#include "startup/languages.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 #include "wizard/frame.h"
 #include "wizard/markup_text.h"
 #include "wizard/layout.h"
@@ -140,15 +140,15 @@ int32_t ShowPage(DialogProc procedure) {
   // otherwise the page waits for the user.
   bool drawn = false;
   while (g_run.pageResult == kPageResultNone) {
-    PumpMessages(!g_wizard.installing);
-    if (g_run.pageResult != kPageResultNone || !g_wizard.installing) continue;
+    PumpMessages(!g_install.installing);
+    if (g_run.pageResult != kPageResultNone || !g_install.installing) continue;
     if (!drawn) {
       RedrawWithFlags(page, kRdwUpdateNow | kRdwAllChildren);  // the page is drawn before the first file
       drawn = true;
     }
     // An installation the user cancelled meanwhile was ended by the cancel itself: there is
     // nothing to finish, and the finish page must not report it as a success.
-    if (!InstallStep() && g_wizard.installing) FinishInstallation(false);
+    if (!InstallStep() && g_install.installing && FinishInstallation()) JumpToPage(kPageFinish);
   }
   DestroyWindowAndChildren(page);
   if (g_wizard.pageArea == page) g_wizard.pageArea = nullptr;
@@ -179,7 +179,7 @@ void InstallWithoutPage() {
       DispatchToWindow(&message);
     }
   }
-  FinishInstallation(true);
+  FinishInstallation();  // the sequencer is already on its way to the finish page
 }
 
 void RunPageSequence() {

@@ -1,5 +1,4 @@
-// The wizard's shared state: its windows, the page being shown, and the flags the pages and
-// the installation share. Each window's procedure fills in its own handle and brushes.
+// The wizard's shared state: its windows and the page being shown. Each window's procedure fills in its own handle and brushes.
 #pragma once
 #include <stdint.h>
 
@@ -46,8 +45,6 @@ struct WizardState {
   int32_t currentPage;        // page type shown, -1 when none
   const uint8_t* pageRecord;  // the current page type's page record, null when none
   uint32_t buttonMask;        // which of Back, Next, Cancel the page allows (set by each page)
-  bool installing;            // raised while the installation runs
-  bool noCancel;              // cancelling is no longer allowed
 };
 
 extern WizardState g_wizard;

@@ -2,6 +2,7 @@
 // stream on a simulated machine.
 #include <filesystem>
 
+#include "startup/installer_session.h"
 #include "builder/build_fixture.h"
 #include "common/file_helpers.h"
 #include "package/data_stream.h"
@@ -9,7 +10,7 @@
 #include "package/package_state.h"
 #include "package/settings.h"
 #include "scenario/sim_machine.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -27,14 +28,12 @@ class BuilderLoaderRoundTrip : public BuildTest {
     machine.WriteFile(kSetup, testpkg::ReadFile(setup()));
     for (unsigned n = 1; fs::exists(builder::VolumeName(setup(), n)); ++n)
       machine.WriteFile(builder::VolumeName(kSetup, n), testpkg::ReadFile(builder::VolumeName(setup(), n)));
-    FreePackage();
-    ResetRunState();
-    ResetDataStream();
+    ResetInstallerState();
     sim::Current().programPath = kSetup;
     strcpy(g_text.setupProgramPath, kSetup);
     g_startup.screenWidth = 1024;
     g_startup.screenHeight = 768;
-    return LoadPackage();
+    return LoadInstallerPackage() == kLoadOk;
   }
 
   // The active file list, decompressed by the installer's data stream.

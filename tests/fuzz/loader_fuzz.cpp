@@ -8,13 +8,14 @@
 #include <fstream>
 #include <string>
 
+#include "startup/installer_session.h"
 #include "common/file_helpers.h"
-#include "install/file_list.h"
+#include "package/file_list.h"
 #include "package/data_stream.h"
 #include "package/loader.h"
 #include "package/settings.h"
 #include "platform/sim/machine.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 
 namespace fs = std::filesystem;
 
@@ -36,21 +37,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   sim::OpenHostFoldersMachine({{'P', Folder()}});
-  FreePackage();
-  ResetRunState();
-  ResetDataStream();
+  ResetInstallerState();
   sim::Current().programPath = "P:\\setup.exe";
   strcpy(g_text.setupProgramPath, "P:\\setup.exe");
   g_startup.screenWidth = 1024;
   g_startup.screenHeight = 768;
-  if (LoadPackage()) {
+  if (LoadInstallerPackage() == kLoadOk) {
     for (int g = 0; g < 14; ++g) (void)strlen(GetString(g, 0));
     FileListWalk walk;
-    BeginFileList(g_package.fileLists[g_run.activeLanguage], &walk);
+    BeginActiveFileList(&walk);
     FileEntry e;
     if (OpenDataStream()) {
       int budget = 8;  // a few entries are enough to exercise the stream
-      while (budget-- > 0 && NextFileEntry(&walk, &e)) {
+      while (budget-- > 0 && NextEntry(&walk, &e)) {
         if (e.dataLength == 0 || SeekData(e.dataOffset) != 0) continue;
         plat::FileHandle out = CreateAlways("P:\\out.bin");
         plat::FileHandle in = g_stream.volume;

@@ -6,16 +6,17 @@
 #include <filesystem>
 #include <fstream>
 
+#include "startup/installer_session.h"
 #include "builder/builder.h"
 #include "common/checksum.h"
 #include "common/file_helpers.h"
-#include "install/file_list.h"
+#include "package/file_list.h"
 #include "package/data_stream.h"
 #include "package/loader.h"
 #include "platform/sim/paths.h"
 #include "scenario/sim_machine.h"
-#include "startup/languages.h"
-#include "startup/run_state.h"
+#include "package/settings.h"
+#include "common/run_state.h"
 
 namespace fs = std::filesystem;
 
@@ -53,7 +54,7 @@ TEST_P(BuilderRoundTrip, LoadsAndExtractsWhatWasBuilt) {
   strcpy(g_text.setupProgramPath, "C:\\dist\\setup.exe");
   g_startup.screenWidth = 1024;
   g_startup.screenHeight = 768;
-  ASSERT_TRUE(LoadPackage());
+  ASSERT_EQ(LoadInstallerPackage(), kLoadOk);
   int languages = manifest.contains("languages") ? static_cast<int>(manifest["languages"].size()) : 1;
   ASSERT_EQ(g_package.languageCount, languages);
 
@@ -65,7 +66,7 @@ TEST_P(BuilderRoundTrip, LoadsAndExtractsWhatWasBuilt) {
     FileListWalk walk;
     BeginFileList(g_package.fileLists[l], &walk);
     FileEntry e;
-    while (NextFileEntry(&walk, &e)) {
+    while (NextEntry(&walk, &e)) {
       if (e.dataLength == 0 || (e.kind & entry::kPatchEntry) || (e.flags & kFlagDownload)) continue;
       if (e.dataOffset < g_stream.earlierBytes) {  // shared data in a volume already left
         ResetDataStream();
@@ -89,7 +90,7 @@ TEST_P(BuilderRoundTrip, LoadsAndExtractsWhatWasBuilt) {
       for (const auto& source : fs::recursive_directory_iterator(kExamples))
         if (source.path().filename() == base) EXPECT_EQ(content, ReadHost(source.path())) << base;
     }
-    EXPECT_FALSE(walk.damaged);
+    EXPECT_EQ(walk.left, 0u);  // every entry the count names was read
     CloseDataStream();
   }
   EXPECT_GT(extracted, 0);

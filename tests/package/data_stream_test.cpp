@@ -1,6 +1,7 @@
 // The file data stream across volumes, with missing volumes, damaged data and empty files.
 #include <gtest/gtest.h>
 
+#include "startup/installer_session.h"
 #include "common/checksum.h"
 #include "common/file_helpers.h"
 #include "install/install_status.h"
@@ -8,7 +9,7 @@
 #include "package/loader.h"
 #include "package/package_bytes.h"
 #include "scenario/sim_machine.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 
 namespace {
 
@@ -54,9 +55,7 @@ class DataStreamTest : public ::testing::Test {
       snprintf(ext, sizeof ext, ".D%02zu", i + 1);
       machine.WriteFile(base + ext, v + volumes[i]);
     }
-    FreePackage();
-    ResetRunState();
-    ResetDataStream();
+    ResetInstallerState();
     sim::Current().programPath = path;
     strcpy(g_text.setupProgramPath, path.c_str());
   }
@@ -85,7 +84,7 @@ TEST_F(DataStreamTest, FilesSplitAcrossAVolumeBoundaryComeOutWhole) {
   size_t cut1 = da.size() + 10, cut2 = cut1 + 40;
   WritePackage("C:\\dist\\setup.exe", stream.substr(0, cut1),
                {stream.substr(cut1, cut2 - cut1), stream.substr(cut2)});
-  ASSERT_TRUE(LoadPackage());
+  ASSERT_EQ(LoadInstallerPackage(), kLoadOk);
   ASSERT_TRUE(OpenDataStream());
   Piece pieces[] = {{0, static_cast<uint32_t>(da.size()), a},
                     {static_cast<uint32_t>(da.size()), static_cast<uint32_t>(db.size()), b},
@@ -108,15 +107,15 @@ TEST_F(DataStreamTest, FilesSplitAcrossAVolumeBoundaryComeOutWhole) {
 TEST_F(DataStreamTest, MissingVolumeFromTheMediumIsStatus18NamingIt) {
   Bytes a = FileData(Pattern(100, 4));
   WritePackage("C:\\dist\\setup.exe", a.substr(0, 20), {});
-  ASSERT_TRUE(LoadPackage());
+  ASSERT_EQ(LoadInstallerPackage(), kLoadOk);
   ASSERT_TRUE(OpenDataStream());
-  EXPECT_EQ(SeekData(25), kStatusUnreadable);
+  EXPECT_EQ(StatusFromStream(SeekData(25)), kStatusUnreadable);
   EXPECT_EQ(g_run.installStatus, kStatusUnreadable);
   EXPECT_STREQ(g_text.statusSubject, "C:\\dist\\setup.D01");
 
   // A read that needs the missing volume fails as a read failure: status 18 again.
   WritePackage("C:\\dist\\setup.exe", a.substr(0, 20), {});
-  ASSERT_TRUE(LoadPackage());
+  ASSERT_EQ(LoadInstallerPackage(), kLoadOk);
   ASSERT_TRUE(OpenDataStream());
   uint32_t size, sum;
   EXPECT_EQ(Extract({0, static_cast<uint32_t>(a.size()), ""}, "x", &size, &sum), kUnpackReadFailed);
@@ -134,7 +133,7 @@ TEST_F(DataStreamTest, VolumeNamesReplaceOnlyTheFilesExtension) {
   for (const auto& c : cases) {
     Bytes a = FileData(Pattern(300, 5));
     WritePackage(c.setup, a.substr(0, 7), {a.substr(7)});
-    ASSERT_TRUE(LoadPackage()) << c.setup;
+    ASSERT_EQ(LoadInstallerPackage(), kLoadOk) << c.setup;
     ASSERT_TRUE(OpenDataStream());
     uint32_t size, sum;
     EXPECT_EQ(Extract({0, static_cast<uint32_t>(a.size()), ""}, "v", &size, &sum), kUnpackOk) << c.setup;
@@ -147,11 +146,11 @@ TEST_F(DataStreamTest, FromATemporaryCopyTheUserIsAskedForTheDisk) {
   Bytes a = FileData(Pattern(100, 6));
   WritePackage("C:\\Temp\\_inst1.exe", a.substr(0, 20), {});
   g_options.temporaryCopy = true;
-  ASSERT_TRUE(LoadPackage());
+  ASSERT_EQ(LoadInstallerPackage(), kLoadOk);
   ASSERT_TRUE(OpenDataStream());
   // OK retries; Cancel then No asks again; Cancel then Yes gives up.
   sim::SetUserActions({"answer ok", "answer cancel", "answer no", "answer cancel", "answer yes"});
-  EXPECT_EQ(SeekData(25), kStatusCancelled);
+  EXPECT_EQ(StatusFromStream(SeekData(25)), kStatusCancelled);
   EXPECT_EQ(g_run.installStatus, kStatusCancelled);
   EXPECT_TRUE(g_run.cancelled);
   EXPECT_EQ(g_run.pageResult, kPageResultCancel);
@@ -178,7 +177,7 @@ TEST_F(DataStreamTest, DamagedAndEmptyData) {
   unknownMethod[0] = 7;
   Bytes stream = damaged + empty + badBzip + unknownMethod;
   WritePackage("C:\\setup.exe", stream, {});
-  ASSERT_TRUE(LoadPackage());
+  ASSERT_EQ(LoadInstallerPackage(), kLoadOk);
   ASSERT_TRUE(OpenDataStream());
   uint32_t size = 99, sum = 99;
   uint32_t at = 0;
@@ -203,7 +202,7 @@ TEST_F(DataStreamTest, TruncatedStreamIsADataError) {
     Bytes whole = FileData(Pattern(30000, 10), method);
     Bytes cut = whole.substr(0, whole.size() - 30);
     WritePackage("C:\\setup.exe", cut, {});
-    ASSERT_TRUE(LoadPackage());
+    ASSERT_EQ(LoadInstallerPackage(), kLoadOk);
     ASSERT_TRUE(OpenDataStream());
     uint32_t size, sum;
     EXPECT_EQ(Extract({0, static_cast<uint32_t>(cut.size()), ""}, "t", &size, &sum), kUnpackDataError) << method;
@@ -215,7 +214,7 @@ TEST_F(DataStreamTest, FirstReadPumpsMessagesAtOnceThenEvery4096Bytes) {
   Bytes content = Pattern(50000, 11);
   Bytes a = FileData(content, 1);
   WritePackage("C:\\setup.exe", a, {});
-  ASSERT_TRUE(LoadPackage());
+  ASSERT_EQ(LoadInstallerPackage(), kLoadOk);
   ResetDataStream();  // a fresh countdown, as at the start of an installation
   ASSERT_TRUE(OpenDataStream());
   uint64_t before = sim::Current().messagePumps;
@@ -234,7 +233,7 @@ TEST_F(DataStreamTest, FirstReadPumpsMessagesAtOnceThenEvery4096Bytes) {
 TEST_F(DataStreamTest, WriteFailureAndOpenFailure) {
   Bytes a = FileData(Pattern(1000, 12));
   WritePackage("C:\\setup.exe", a, {});
-  ASSERT_TRUE(LoadPackage());
+  ASSERT_EQ(LoadInstallerPackage(), kLoadOk);
   ASSERT_TRUE(OpenDataStream());
   ASSERT_EQ(SeekData(0), 0);
   machine.WriteFile("C:\\out\\r", "");
@@ -248,8 +247,7 @@ TEST_F(DataStreamTest, WriteFailureAndOpenFailure) {
 
   strcpy(g_text.setupProgramPath, "C:\\gone.exe");
   EXPECT_FALSE(OpenDataStream());
-  EXPECT_EQ(g_run.installStatus, kStatusCannotOpen);
-  EXPECT_STREQ(g_text.statusSubject, "C:\\gone.exe");
+  EXPECT_STREQ(g_text.packagePath, "C:\\gone.exe") << "the caller's status subject";
 }
 
 }  // namespace

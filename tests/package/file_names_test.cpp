@@ -1,6 +1,7 @@
 // Files named by their package names, and the install status messages, on a loaded package.
 #include <gtest/gtest.h>
 
+#include "startup/installer_session.h"
 #include "install/destinations.h"
 #include "install/install_status.h"
 #include "package/data_stream.h"
@@ -8,7 +9,7 @@
 #include "package/package_bytes.h"
 #include "scenario/sim_machine.h"
 #include "startup/init_instance.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 #include "wizard/message_box.h"
 
 namespace {
@@ -44,7 +45,7 @@ class FileNames : public ::testing::Test {
     sim::Current().programPath = "C:\\setup.exe";
     InitInstance(nullptr);
     strcpy(g_text.setupProgramPath, "C:\\setup.exe");
-    ASSERT_TRUE(LoadPackage());
+    ASSERT_EQ(LoadInstallerPackage(), kLoadOk);
   }
   void TearDown() override {
     FreePackage();

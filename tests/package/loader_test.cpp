@@ -1,13 +1,13 @@
 // The loader on packages written byte by byte: what it keeps, what it chooses, what it refuses.
 #include <gtest/gtest.h>
 
+#include "startup/installer_session.h"
 #include "package/data_stream.h"
 #include "package/loader.h"
 #include "package/package_bytes.h"
 #include "package/settings.h"
 #include "scenario/sim_machine.h"
-#include "startup/languages.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 
 namespace {
 
@@ -34,9 +34,7 @@ class Loader : public ::testing::Test {
   void SetUp() override { Reset(); }
   void TearDown() override { FreePackage(); }
   void Reset() {
-    FreePackage();
-    ResetRunState();
-    ResetDataStream();
+    ResetInstallerState();
     sim::Current().programPath = kSetup;
     strcpy(g_text.setupProgramPath, kSetup);
     g_startup.screenWidth = 1024;
@@ -44,7 +42,7 @@ class Loader : public ::testing::Test {
   }
   bool Load(const Bytes& package) {
     machine.WriteFile(kSetup, package);
-    return LoadPackage();
+    return LoadInstallerPackage() == kLoadOk;
   }
   TestMachine machine;
 };
@@ -80,16 +78,18 @@ TEST_F(Loader, KeepsEachLanguagesRecordsAndActivatesLanguageZero) {
   PutU16(zeroLength, 0);
   PutU32(zeroLength, 0);
   Bytes package = StubAndSignature() + Record(5173, EmptySetupHeader(), 1) +
-                  Record(5182, LanguageBlockContent(English()), 2) + Record(5178, "list-0") + zeroLength +
+                  Record(5182, LanguageBlockContent(English()), 2) + Record(5178, FileListBytes({FileEntryBytes("list-0")})) + zeroLength +
                   Record(5189, "uninstall-0", 1) + Record(5182, LanguageBlockContent(german)) +
-                  Record(5178, "list-1", 2) + Record(5189, "uninstall-1") + Record(5184, "ini-1") +
+                  Record(5178, FileListBytes({FileEntryBytes("list-1")}), 2) + Record(5189, "uninstall-1") + Record(5184, "ini-1") +
                   Record(5176, Bytes("Demo Title") + '\0') + Record(9999, "unknown records are skipped") +
                   DataSection("");
   ASSERT_TRUE(Load(package));
   EXPECT_EQ(g_package.languageCount, 2);
   EXPECT_EQ(g_run.activeLanguage, 0);
-  EXPECT_EQ(Bytes(reinterpret_cast<char*>(g_package.fileLists[0].data), g_package.fileLists[0].size), "list-0");
-  EXPECT_EQ(Bytes(reinterpret_cast<char*>(g_package.fileLists[1].data), g_package.fileLists[1].size), "list-1");
+  EXPECT_EQ(Bytes(reinterpret_cast<char*>(g_package.fileLists[0].data), g_package.fileLists[0].size),
+            FileListBytes({FileEntryBytes("list-0")}));
+  EXPECT_EQ(Bytes(reinterpret_cast<char*>(g_package.fileLists[1].data), g_package.fileLists[1].size),
+            FileListBytes({FileEntryBytes("list-1")}));
   EXPECT_EQ(g_package.uninstallData[0].size, 11u);
   EXPECT_EQ(Bytes(reinterpret_cast<char*>(g_package.uninstallData[1].data), 11), "uninstall-1");
   EXPECT_EQ(g_package.iniLists[0].data, nullptr);

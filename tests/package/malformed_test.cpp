@@ -4,11 +4,12 @@
 
 #include <functional>
 
+#include "startup/installer_session.h"
 #include "package/data_stream.h"
 #include "package/loader.h"
 #include "package/package_bytes.h"
 #include "scenario/sim_machine.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 
 namespace {
 
@@ -43,13 +44,11 @@ Bytes Package(const Bytes& header, const Bytes& language, const Bytes& more = ""
 class Malformed : public ::testing::Test {
  protected:
   bool Load(const Bytes& package) {
-    FreePackage();
-    ResetRunState();
-    ResetDataStream();
+    ResetInstallerState();
     sim::Current().programPath = kSetup;
     strcpy(g_text.setupProgramPath, kSetup);
     machine.WriteFile(kSetup, package);
-    bool loaded = LoadPackage();
+    bool loaded = LoadInstallerPackage() == kLoadOk;
     FreePackage();
     return loaded;
   }
@@ -92,16 +91,50 @@ TEST_F(Malformed, OffsetsThatPointOutsideTheirRecordAreRefused) {
   for (const Case& c : cases) EXPECT_FALSE(Load(c.make())) << c.what;
 }
 
+// A file list is checked entry by entry when it is loaded, so that every later walk over it
+// (the folder page's space figure, the destinations, the installation, the tools) reads only
+// entries that are there.
+TEST_F(Malformed, FileListsThatDoNotHoldTheirEntriesAreRefused) {
+  auto WithList = [](const Bytes& list) { return Package(Header(), Language(), Record(5178, list)); };
+  auto Two = [] { return FileListBytes({FileEntryBytes("a.txt"), FileEntryBytes("b.txt")}); };
+  struct Case {
+    const char* what;
+    std::function<Bytes()> list;
+    bool loads;
+  } cases[] = {
+      {"a sound list", Two, true},
+      {"bytes after the last entry are ignored", [&] { return Two() + "trailing"; }, true},
+      {"an empty list", [] { return FileListBytes({}); }, true},
+      {"a patch entry naming an entry of its list",
+       [] { Bytes p = FileEntryBytes("new.dll", 1); SetU32(p, 40, 0); return FileListBytes({FileEntryBytes("old.dll"), p}); }, true},
+      {"a list too short for its count", [] { return Bytes("\x01\0\0", 3); }, false},
+      {"the first entry declaring 1 MiB", [&] { Bytes l = Two(); SetU32(l, 4, 1u << 20); return l; }, false},
+      {"an entry shorter than its fixed part", [&] { Bytes l = Two(); SetU32(l, 4, 45); return l; }, false},
+      {"an entry of length 0", [&] { Bytes l = Two(); SetU32(l, 4, 0); return l; }, false},
+      {"a count one larger than the entries", [&] { Bytes l = Two(); SetU32(l, 0, 3); return l; }, false},
+      {"a count of 0xFF000002", [&] { Bytes l = Two(); SetU32(l, 0, 0xFF000002u); return l; }, false},
+      {"a string running past its entry", [] { Bytes e = FileEntryBytes("a.txt"); SetU32(e, 0, static_cast<uint32_t>(e.size() - 1)); return FileListBytes({e}) + Bytes(1, 'x'); }, false},
+      {"a version block that does not fit", [] { return FileListBytes({FileEntryBytes("a.dll", 0, 0xFE000 | 0x2)}); }, false},
+      {"file times that do not fit", [] { return FileListBytes({FileEntryBytes("a.dll", 0, 0xFE000 | 0x8)}); }, false},
+      {"a folder entry without its string 9", [] { Bytes e = FileEntryBytes("a.txt", 0, 0xFE000, 8); e.pop_back(); SetU32(e, 0, static_cast<uint32_t>(e.size())); return FileListBytes({e}); }, false},
+      {"a patch entry naming a list that is not there",
+       [] { Bytes p = FileEntryBytes("new.dll", 1); p[44] = 1; return FileListBytes({FileEntryBytes("old.dll"), p}); }, false},
+      {"a patch entry naming a position past its base list",
+       [] { Bytes p = FileEntryBytes("new.dll", 1); SetU32(p, 40, 2); return FileListBytes({FileEntryBytes("old.dll"), p}); }, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Load(WithList(c.list())), c.loads) << c.what;
+}
+
 // Every shorter file fails to load, and no cut makes the loader read out of bounds.
 TEST_F(Malformed, EveryTruncationIsRefused) {
-  Bytes full = Package(Header(), Language(), Record(5176, Bytes("Title") + '\0', 1) + Record(5178, "files", 2));
+  Bytes full = Package(Header(), Language(), Record(5176, Bytes("Title") + '\0', 1) + Record(5178, FileListBytes({FileEntryBytes("files")}), 2));
   ASSERT_TRUE(Load(full));
   for (size_t n = 1012; n < full.size(); ++n) EXPECT_FALSE(Load(full.substr(0, n))) << n << " bytes";
 }
 
 // Flipping any byte of the records must not crash the loader, whatever it then decides.
 TEST_F(Malformed, FlippedBytesNeverCrash) {
-  Bytes full = Package(Header(), Language(), Record(5176, Bytes("Title") + '\0', 1) + Record(5178, "files", 2));
+  Bytes full = Package(Header(), Language(), Record(5176, Bytes("Title") + '\0', 1) + Record(5178, FileListBytes({FileEntryBytes("files")}), 2));
   for (size_t i = 1018; i < full.size(); ++i) {
     for (uint8_t mask : {0x01, 0x80, 0xFF}) {
       Bytes damaged = full;

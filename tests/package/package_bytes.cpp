@@ -109,3 +109,22 @@ Bytes FileData(const Bytes& content, int method) {
   Bytes b(1, static_cast<char>(method));
   return b + (method == 1 ? Zlib(content) : Bzip2(content));
 }
+
+Bytes FileEntryBytes(const std::string& relative, uint16_t kind, uint32_t flags, uint32_t destination) {
+  Bytes e(46, '\0');
+  e[4] = static_cast<char>(kind);
+  e[5] = static_cast<char>(kind >> 8);
+  SetU32(e, 8, flags);
+  SetU32(e, 16, destination);
+  e += relative + '\0' + std::string(8, '\0');  // strings 1 to 8 empty
+  if (destination == 8) e.push_back('\0');     // string 9
+  SetU32(e, 0, static_cast<uint32_t>(e.size()));
+  return e;
+}
+
+Bytes FileListBytes(const std::vector<Bytes>& entries) {
+  Bytes list;
+  PutU32(list, static_cast<uint32_t>(entries.size()));
+  for (const Bytes& e : entries) list += e;
+  return list;
+}

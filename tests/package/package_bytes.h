@@ -43,3 +43,10 @@ Bytes DataSection(const Bytes& data);
 
 // One file's data in the stream: method byte and stream.
 Bytes FileData(const Bytes& content, int method = 1);
+
+// A file entry: the 46-byte fixed part with the kind word, flags and destination kind, then
+// strings 0 to 8 (the relative path, the rest empty; string 9 too for destination kind 8).
+Bytes FileEntryBytes(const std::string& relative, uint16_t kind = 0, uint32_t flags = 0xFE000,
+                     uint32_t destination = 0);
+// A file list: u32 count, then the entries.
+Bytes FileListBytes(const std::vector<Bytes>& entries);

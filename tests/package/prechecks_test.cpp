@@ -2,8 +2,9 @@
 // files in use, on packages written byte by byte.
 #include <gtest/gtest.h>
 
+#include "startup/installer_session.h"
 #include "common/bytes.h"
-#include "install/file_list.h"
+#include "package/file_list.h"
 #include "install/prechecks.h"
 #include "package/data_stream.h"
 #include "package/loader.h"
@@ -12,7 +13,7 @@
 #include "platform/folders.h"
 #include "scenario/sim_machine.h"
 #include "startup/init_instance.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 
 namespace {
 
@@ -52,14 +53,12 @@ void LoadWith(TestMachine& m, const std::string& requiredPath, uint32_t language
   for (const EntrySpec& e : entries) list += EntryBytes(e);
   m.WriteFile("C:\\setup.exe", StubAndSignature() + Record(5173, header) + Record(5182, language) + Record(5178, list) +
                                    DataSection(""));
-  FreePackage();
-  ResetRunState();
-  ResetDataStream();
+  ResetInstallerState();
   ResetPrechecks();
   sim::Current().programPath = "C:\\setup.exe";
   InitInstance(nullptr);
   strcpy(g_text.setupProgramPath, "C:\\setup.exe");
-  ASSERT_TRUE(LoadPackage());
+  ASSERT_EQ(LoadInstallerPackage(), kLoadOk);
 }
 
 void Drive(nlohmann::json& j, int64_t freeBytes) { j["drives"][0]["free"] = freeBytes; }
@@ -197,7 +196,7 @@ TEST(Prechecks, DiskSpaceAndFilesInUse) {
   FileListWalk walk;
   BeginFileList(g_package.fileLists[0], &walk);
   FileEntry e;
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(NextFileEntry(&walk, &e));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(NextEntry(&walk, &e));
   EXPECT_TRUE(e.flags & kFlagKeepOnUninstall) << "an existing font stays when uninstalling";
 
   LoadWith(m, "", 0, {{"old.ttf", 1, 3, 0}});

@@ -7,8 +7,8 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/restart.h"
 #include "scenario/sim_machine.h"
-#include "startup/relaunch.h"
-#include "startup/run_state.h"
+#include "system/deferred_operations.h"
+#include "common/run_state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/files.h"
 #include "scenario/sim_machine.h"
 #include "startup/init_instance.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 
 namespace {
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "startup/installer_session.h"
 #include "package/loader.h"
+#include "install/install_state.h"
 #include "package/package_bytes.h"
 #include "package/package_state.h"
 #include "platform/drawing.h"
@@ -17,8 +19,8 @@
 #include "platform/windows.h"
 #include "scenario/sim_machine.h"
 #include "startup/init_instance.h"
-#include "startup/languages.h"
-#include "startup/run_state.h"
+#include "package/settings.h"
+#include "common/run_state.h"
 #include "wizard/frame.h"
 #include "wizard/link_table.h"
 #include "wizard/main_window.h"
@@ -130,7 +132,7 @@ void Load(TestMachine& m, const Layout& layout = Layout(), bool title = false) {
   g_startup.screenWidth = 1024;
   g_startup.screenHeight = 768;
   strcpy(g_text.setupProgramPath, "C:\\setup.exe");
-  ASSERT_TRUE(LoadPackage());
+  ASSERT_EQ(LoadInstallerPackage(), kLoadOk);
   ActivateLanguage(0);
   ASSERT_TRUE(RegisterMainClass(nullptr));
 }
@@ -415,14 +417,14 @@ TEST(FrameButtons, CancelAsksTheCancelQuestion) {
 
   // While installing the question is the installation's.
   g_run.pageResult = 0;
-  g_wizard.installing = true;
+  g_install.installing = true;
   sim::SetUserActions({"answer no"});
   SendMessageTo(g_wizard.buttonBar, kWmCommand, 2, 0);
   EXPECT_EQ(MessageBoxes().back()["text"], "Stop the installation?");
   EXPECT_EQ(g_run.pageResult, 0);
 
   // Once cancelling is no longer allowed, Cancel does nothing at all.
-  g_wizard.noCancel = true;
+  g_install.noCancel = true;
   size_t asked = MessageBoxes().size();
   SendMessageTo(g_wizard.buttonBar, kWmCommand, 2, 0);
   EXPECT_EQ(MessageBoxes().size(), asked);

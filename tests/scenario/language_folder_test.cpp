@@ -6,8 +6,8 @@
 
 #include "scenario/sim_machine.h"
 #include "startup/init_instance.h"
-#include "startup/languages.h"
-#include "startup/run_state.h"
+#include "install/language_folder.h"
+#include "common/run_state.h"
 
 namespace {
 

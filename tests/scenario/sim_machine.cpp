@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "platform/sim/paths.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 
 namespace fs = std::filesystem;
 

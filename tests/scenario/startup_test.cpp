@@ -6,7 +6,7 @@
 #include "scenario/sim_machine.h"
 #include "startup/init_instance.h"
 #include "startup/os_class.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 #include "startup/win_main.h"
 
 namespace {
@@ -56,7 +56,7 @@ TEST(SingleInstance, AnotherInstallerDoesNotStopThisOne) {
   TestMachine m("10", [](nlohmann::json& j) { AddRunningInstaller(j, other, false, ""); });
   sim::Current().programPath = kProgram;
   EXPECT_EQ(RunInstaller(), kExitFailed) << "it goes on to loading, which fails without a package";
-  EXPECT_EQ(EventNames(), std::vector<std::string>{"message_sent"});
+  EXPECT_EQ(EventNames(), (std::vector<std::string>{"message_sent", "message_box"}));
   EXPECT_EQ(g_startup.osClass, kOsVista);
 }
 
@@ -66,6 +66,26 @@ TEST(SingleInstance, SameWindowNotIconicWithoutPopupIsOnlyBroughtToTheFront) {
   sim::Current().programPath = kProgram;
   EXPECT_EQ(RunInstaller("/A"), 0);
   EXPECT_EQ(EventNames(), (std::vector<std::string>{"message_sent", "window_to_front"}));
+}
+
+// A setup file that does not load says so once, in the built-in words (it has no texts of its
+// own yet), except in the run after a restart, where nobody waits for it; the exit code stays -1.
+TEST(Startup, ASetupFileThatDoesNotLoadSaysSoUnlessResuming) {
+  const struct {
+    const char* commandLine;
+    bool shown;
+  } cases[] = {{"", true}, {"/H", true}, {"/B1", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    TestMachine m("10");
+    sim::Current().programPath = kProgram;
+    EXPECT_EQ(RunInstaller(c.commandLine), kExitFailed);
+    std::vector<std::string> boxes;
+    for (const auto& e : m.Events())
+      if (e["event"] == "message_box") boxes.push_back(e["text"].get<std::string>());
+    if (c.shown) EXPECT_EQ(boxes, std::vector<std::string>{"The setup file is damaged or incomplete. Please download it again."});
+    else EXPECT_TRUE(boxes.empty());
+  }
 }
 
 struct Platform {

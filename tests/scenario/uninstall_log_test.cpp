@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "startup/installer_session.h"
 #include "builder/build_fixture.h"
 #include "common/file_helpers.h"
 #include "common/paths.h"
-#include "install/file_list.h"
+#include "package/file_list.h"
 #include "install/install_state.h"
 #include "package/data_stream.h"
 #include "package/format.h"
@@ -22,7 +23,7 @@
 #include "platform/sim/machine.h"
 #include "scenario/sim_machine.h"
 #include "startup/init_instance.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 #include "platform/files.h"
 #include "system/post_install.h"
 #include "system/uninstall_log.h"
@@ -92,7 +93,7 @@ class UninstallLogTest : public BuildTest {
     sim::Current().programPath = "C:\\setup.exe";
     InitInstance(nullptr);
     CopyText(g_text.setupProgramPath, "C:\\setup.exe", sizeof g_text.setupProgramPath);
-    ASSERT_TRUE(LoadPackage());
+    ASSERT_EQ(LoadInstallerPackage(), kLoadOk);
     CopyText(g_text.installFolder, kFolder, sizeof g_text.installFolder);
   }
 
@@ -101,10 +102,10 @@ class UninstallLogTest : public BuildTest {
   // Sets the results of the active list's entries in order, as the loop leaves them.
   void SetResults(const std::vector<uint16_t>& results) {
     FileListWalk walk;
-    BeginFileList(g_package.fileLists[g_run.activeLanguage], &walk);
+    BeginActiveFileList(&walk);
     FileEntry e;
     size_t i = 0;
-    while (NextFileEntry(&walk, &e)) {
+    while (NextEntry(&walk, &e)) {
       ASSERT_LT(i, results.size());
       SetEntryResult(e, results[i++]);
     }
@@ -387,16 +388,16 @@ class PostInstallTest : public UninstallLogTest {
     machine_->WriteFile(kServerTemporary, "new server");
     ASSERT_TRUE(KeepFile(EntryAt(2), kServerTemporary));
     ResetWizard();
-    g_wizard.installing = true;
+    g_install.installing = true;
     g_wizard.pagePosition = FinishPosition() - 1;  // the progress page
     g_run.pageResult = kPageResultNone;
   }
 
   uint8_t* EntryAt(size_t index) {
     FileListWalk walk;
-    BeginFileList(g_package.fileLists[g_run.activeLanguage], &walk);
+    BeginActiveFileList(&walk);
     FileEntry e;
-    for (size_t i = 0; NextFileEntry(&walk, &e); ++i)
+    for (size_t i = 0; NextEntry(&walk, &e); ++i)
       if (i == index) return e.raw;
     ADD_FAILURE() << "no entry " << index;
     return nullptr;
@@ -422,7 +423,7 @@ class PostInstallTest : public UninstallLogTest {
 
 TEST_F(PostInstallTest, FinishPlacesKeptFilesWritesTheLogAndGoesToTheFinishPage) {
   CopyText(g_text.installFolder, "C:\\Program Files\\Demo\\", sizeof g_text.installFolder);
-  FinishInstallation(false);
+  EXPECT_TRUE(FinishInstallation());
   EXPECT_EQ(g_run.installStatus, 0);
   // The kept file is in place and, now installed, listed.
   EXPECT_EQ(machine_->ReadFile(kServer), "new server");
@@ -430,33 +431,30 @@ TEST_F(PostInstallTest, FinishPlacesKeptFilesWritesTheLogAndGoesToTheFinishPage)
   EXPECT_EQ(KeptFileOf(EntryAt(2)), nullptr);
   EXPECT_EQ(testing::PrintToString(Read()),
             testing::PrintToString(WithLog({{".", "readme.txt", 0}, {".", "com.dll", 4}, {".", "busy.txt", 0}})));
-  EXPECT_EQ(g_run.pageResult, kPageResultNext);
-  EXPECT_EQ(g_wizard.pagePosition, FinishPosition() - 1);
-  EXPECT_FALSE(g_wizard.installing);
+  EXPECT_FALSE(g_install.installing);
   // The folder had its trailing backslash taken off only while the lists were written.
   EXPECT_STREQ(g_text.installFolder, "C:\\Program Files\\Demo\\");
 }
 
-TEST_F(PostInstallTest, FinishAfterAFailureOrWithoutInstallingOrStaying) {
+TEST_F(PostInstallTest, FinishAfterAFailureOrWithoutInstallingOrInPreview) {
   struct {
     const char* what;
     int32_t status;
-    bool installing, stay, preview;
-    bool logWritten, jumps;
+    bool installing, preview;
+    bool logWritten, toFinishPage;
   } cases[] = {
-      {"stopped with a status", 22, true, false, false, false, true},
-      {"the installation never started", 0, false, false, false, true, true},
-      {"already going to the finish page", 0, true, true, false, true, false},
-      {"preview", 0, true, false, true, true, false},
+      {"stopped with a status", 22, true, false, false, true},
+      {"the installation never started", 0, false, false, true, true},
+      {"installed", 0, true, false, true, true},
+      {"preview", 0, true, true, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
     g_run.installStatus = c.status;
-    g_wizard.installing = c.installing;
+    g_install.installing = c.installing;
     g_run.previewMode = c.preview;
-    g_wizard.pagePosition = 0;
-    FinishInstallation(c.stay);
+    EXPECT_EQ(FinishInstallation(), c.toFinishPage);
     bool placed = c.status == 0 && c.installing;
     EXPECT_EQ(Exists(kServerTemporary), false);
     EXPECT_EQ(Exists(kServer), placed);
@@ -464,9 +462,9 @@ TEST_F(PostInstallTest, FinishAfterAFailureOrWithoutInstallingOrStaying) {
     if (placed) files.push_back({".", "com.dll", 4});
     files.push_back({".", "busy.txt", 0});
     EXPECT_EQ(testing::PrintToString(Read()), testing::PrintToString(c.logWritten ? WithLog(files) : uninstaller_));
-    EXPECT_EQ(g_run.pageResult == kPageResultNext, c.jumps);
-    EXPECT_EQ(g_wizard.pagePosition, c.jumps ? FinishPosition() - 1 : 0);
-    EXPECT_FALSE(g_wizard.installing);
+    // The wizard moves on by itself: the installation never sends it anywhere.
+    EXPECT_EQ(g_run.pageResult, kPageResultNone);
+    EXPECT_FALSE(g_install.installing);
     g_run.previewMode = false;
     g_run.installStatus = 0;
     ResetInstallState();
@@ -487,7 +485,7 @@ TEST_F(PostInstallTest, AbortDeletesKeptFilesAndWritesNothing) {
   EXPECT_STREQ(KeptFileOf(EntryAt(3)), kBusyTemporary);
   EXPECT_EQ(testing::PrintToString(Read()), testing::PrintToString(uninstaller_));
   EXPECT_FALSE(Exists(kServer));
-  EXPECT_FALSE(g_wizard.installing);
+  EXPECT_FALSE(g_install.installing);
   EXPECT_EQ(g_run.pageResult, kPageResultNone);
 }
 

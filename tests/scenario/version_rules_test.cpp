@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include "startup/installer_session.h"
 #include "install/install_state.h"
 #include "install/version_rules.h"
 #include "package/loader.h"
@@ -15,7 +16,7 @@
 #include "scenario/pe_fixture.h"
 #include "scenario/sim_machine.h"
 #include "startup/init_instance.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void LoadMessages(TestMachine& m, const std::string& newer, const std::string& l
   sim::Current().programPath = "C:\\setup.exe";
   InitInstance(nullptr);
   strcpy(g_text.setupProgramPath, "C:\\setup.exe");
-  ASSERT_TRUE(LoadPackage());
+  ASSERT_EQ(LoadInstallerPackage(), kLoadOk);
 }
 
 std::string Pe(uint32_t ms, uint32_t ls, uint16_t language) {

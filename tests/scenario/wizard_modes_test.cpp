@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "scenario/wizard_run.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 #include "platform/sim/window_manager.h"
 
 using nlohmann::json;

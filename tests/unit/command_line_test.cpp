@@ -3,7 +3,7 @@
 #include <string>
 
 #include "startup/command_line.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 
 namespace {
 

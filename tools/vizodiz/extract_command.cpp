@@ -6,14 +6,14 @@
 
 #include "commands.h"
 #include "common/file_helpers.h"
-#include "install/file_list.h"
+#include "package/file_list.h"
 #include "package/data_stream.h"
 #include "package/loader.h"
 #include "package_session.h"
 #include "platform/files.h"
 #include "platform/sim/paths.h"
-#include "startup/languages.h"
-#include "startup/run_state.h"
+#include "package/settings.h"
+#include "common/run_state.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +36,7 @@ std::string ExtractEntry(const FileEntry& e) {
     ResetDataStream();
     if (!OpenDataStream()) return "cannot open the package again";
   }
-  if (int32_t status = SeekData(e.dataOffset)) return "its data cannot be reached (status " + std::to_string(status) + ")";
+  if (SeekData(e.dataOffset) != kStreamOk) return std::string("its data cannot be reached in ") + g_text.packagePath;
   plat::FileHandle out = CreateAlways(target.c_str());
   if (out == plat::InvalidFile()) return "cannot create the file (error " + std::to_string(plat::LastError()) + ")";
   plat::FileHandle in = g_stream.volume;
@@ -94,14 +94,9 @@ int ExtractCommand(const std::vector<std::string>& args) {
   FileListWalk walk;
   BeginFileList(g_package.fileLists[language], &walk);
   FileEntry e;
-  while (NextFileEntry(&walk, &e))
+  while (NextEntry(&walk, &e))
     if (HasPackagedData(e)) entries.push_back(e);
   int damaged = 0;
-  if (walk.damaged) {
-    fprintf(stderr, "vizodiz extract: the file list of language %d is damaged after %zu entries\n", language,
-            entries.size());
-    ++damaged;
-  }
   // The stream is read forwards: files in the order of their data.
   std::stable_sort(entries.begin(), entries.end(),
                    [](const FileEntry& a, const FileEntry& b) { return a.dataOffset < b.dataOffset; });

@@ -14,7 +14,7 @@
 #include "machine_view.h"
 #include "package/loader.h"
 #include "package_session.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 
 namespace fs = std::filesystem;
 using namespace inspect;

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "builder/builder.h"
-#include "install/file_list.h"
+#include "package/file_list.h"
 
 namespace fs = std::filesystem;
 

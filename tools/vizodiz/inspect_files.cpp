@@ -4,7 +4,7 @@
 #include "inspect.h"
 #include "inspect_names.h"
 #include "inspect_reader.h"
-#include "install/file_list.h"
+#include "package/file_list.h"
 #include "package/format.h"
 
 namespace inspect {

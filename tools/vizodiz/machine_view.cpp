@@ -6,28 +6,30 @@
 
 #include "inspect_output.h"
 #include "install/destinations.h"
-#include "install/file_list.h"
+#include "package/file_list.h"
 #include "package/loader.h"
 #include "package_session.h"
 #include "platform/sim/machine.h"
 #include "startup/init_instance.h"
-#include "startup/languages.h"
-#include "startup/run_state.h"
+#include "startup/installer_session.h"
+#include "package/settings.h"
+#include "common/run_state.h"
 
 std::string DescribeOnMachine(const std::string& file, const std::string& machineFolder) {
   OpenOrCreateMachine(machineFolder);
   sim::Machine& m = sim::Current();
   m.programPath = PlaceProgramOnMachine(file, "");
-  ResetRunState();
+  ResetInstallerState();
   std::string out = "on the machine " + machineFolder + " (Windows " + std::to_string(m.major) + "." +
                     std::to_string(m.minor) + ", " + std::to_string(m.bits) + "-bit), as " + m.programPath + "\n";
   if (!InitInstance(nullptr)) return out + "  another copy of this installer is running there\n";
   g_startup.screenWidth = m.screenWidth;
   g_startup.screenHeight = m.screenHeight;
-  if (!LoadPackage()) {
+  LoadError error = LoadInstallerPackage();
+  if (error != kLoadOk) {
     ExitInstance();
     FreePackage();
-    return out + "  the installer does not load the package there\n";
+    return out + "  the installer does not load the package there: " + LoadErrorText(error) + "\n";
   }
   for (int l = 0; l < g_package.languageCount; ++l) {
     const LanguageBlock* language = ActivateLanguage(l);
@@ -36,14 +38,13 @@ std::string DescribeOnMachine(const std::string& file, const std::string& machin
     FileListWalk walk;
     BeginFileList(g_package.fileLists[l], &walk);
     FileEntry e;
-    while (NextFileEntry(&walk, &e)) {
+    while (NextEntry(&walk, &e)) {
       bool locked = GetDestinationPath(e);
       out += "    " + inspect::Plain(e.strings[0]) + "  ->  " + inspect::Plain(g_text.sharedPath);
       if (!(e.flags & g_startup.osClass)) out += "  (not for this Windows)";
       if (locked) out += "  (in use)";
       out += "\n";
     }
-    if (walk.damaged) out += "    DAMAGED: the file list ends in a damaged entry\n";
   }
   FreePackage();
   ExitInstance();

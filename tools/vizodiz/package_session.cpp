@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "package/data_stream.h"
 #include "package/loader.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/paths.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
+#include "startup/installer_session.h"
 
 namespace fs = std::filesystem;
 
@@ -23,19 +23,30 @@ bool LoadPackageFile(const std::string& file, const std::string& outputFolder, s
   std::vector<std::pair<char, std::string>> drives = {{'P', path.parent_path().string()}};
   if (!outputFolder.empty()) drives.push_back({'O', fs::absolute(outputFolder, ec).string()});
   sim::OpenHostFoldersMachine(drives);
-  FreePackage();
-  ResetRunState();
-  ResetDataStream();
+  ResetInstallerState();
   std::string windowsPath = "P:\\" + path.filename().string();
   sim::Current().programPath = windowsPath;
   strncpy(g_text.setupProgramPath, windowsPath.c_str(), sizeof g_text.setupProgramPath - 1);
   g_startup.screenWidth = sim::Current().screenWidth;
   g_startup.screenHeight = sim::Current().screenHeight;
-  if (LoadPackage()) return true;
-  *error = "not a complete setup package, or a damaged one";
-  for (const auto& e : sim::MemoryEvents())
-    if (e["event"] == "message_box") *error += ": \"" + e["text"].get<std::string>() + "\"";
+  LoadError result = LoadInstallerPackage();
+  if (result == kLoadOk) return true;
+  *error = LoadErrorText(result);
   return false;
+}
+
+std::string LoadErrorText(LoadError error) {
+  switch (error) {
+    case kLoadOk: return "loaded";
+    case kLoadReadFailed: return "damaged or cut short: a record cannot be read (error 1)";
+    case kLoadCannotOpen: return "the file cannot be opened (error 2)";
+    case kLoadNoPackage: return "not a setup package: no package signature (error 3)";
+    case kLoadIncomplete: return "incomplete: the file data is shorter than the package says (error 4)";
+    case kLoadNoMemory: return "a record is too large for the memory (error 5)";
+    case kLoadFolderNoMemory: return "no memory for a language's folder (error 12)";
+    case kLoadBadData: return "damaged: a record's content or compression is not sound (error 31)";
+  }
+  return "error " + std::to_string(static_cast<int>(error));
 }
 
 static std::string DefaultProgramFolder() {

@@ -3,8 +3,13 @@
 #pragma once
 #include <string>
 
+#include "package/loader.h"
+
 // Loads the package; on failure *error says why. outputFolder, when not empty, becomes drive O:.
 bool LoadPackageFile(const std::string& file, const std::string& outputFolder, std::string* error);
+
+// What a load error means, for the user.
+std::string LoadErrorText(LoadError error);
 
 // Puts a program file on the current simulated machine, unless it already lies on one of its
 // drives, and returns its Windows path. at: where to put it; empty: the user's downloads

@@ -7,8 +7,7 @@
 #include "install/install_status.h"
 #include "package/package_state.h"
 #include "package/settings.h"
-#include "startup/languages.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 #include "system/programs.h"
 #include "wizard/frame.h"
 #include "wizard/layout.h"
@@ -28,9 +27,9 @@ constexpr uint32_t kLanguageFlagRunAtEndBox = 0x80;
 // Any entry of the active file list whose existing file could not be replaced.
 bool AnyEntryDenied() {
   FileListWalk walk;
-  BeginFileList(g_package.fileLists[g_run.activeLanguage], &walk);
+  BeginActiveFileList(&walk);
   FileEntry e;
-  while (NextFileEntry(&walk, &e))
+  while (NextEntry(&walk, &e))
     if (EntryResult(e) == kResultDenied) return true;
   return false;
 }

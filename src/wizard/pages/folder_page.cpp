@@ -6,13 +6,12 @@
 #include "common/format.h"
 #include "common/paths.h"
 #include "install/browse_folder.h"
-#include "install/file_list.h"
+#include "package/file_list.h"
 #include "install/prechecks.h"
 #include "package/format.h"
 #include "package/settings.h"
 #include "platform/ui.h"
-#include "startup/languages.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 #include "wizard/frame.h"
 #include "wizard/markup_text.h"
 #include "wizard/layout.h"
@@ -122,9 +121,10 @@ void ShowSpace(WindowHandle page) {
   uint32_t freeKb = GetFreeDiskSpace(g_text.installFolder, &clusterKb);
   ShowMegabytes(page, kSpaceAvailable, FreeSpaceMegabytes(freeKb));
   uint64_t needed = 0;
-  const uint8_t* e = g_files.first;
-  for (uint32_t i = 0; e && i < g_files.count; ++i, e = NextEntry(e))
-    needed += ClusterRoundedSize(ReadU32(e + entry::kSize), clusterKb);
+  FileListWalk walk;
+  BeginActiveFileList(&walk);
+  FileEntry e;
+  while (NextEntry(&walk, &e)) needed += ClusterRoundedSize(e.size, clusterKb);
   ShowMegabytes(page, kSpaceNeeded, BytesToMegabytesRoundedUp(needed));
 }
 

@@ -1,8 +1,8 @@
 // The language page: one radio button per language; choosing one switches the installer's
 // language at once.
 #include "package/package_state.h"
-#include "startup/languages.h"
-#include "startup/run_state.h"
+#include "package/settings.h"
+#include "common/run_state.h"
 #include "wizard/frame.h"
 #include "wizard/markup_text.h"
 #include "wizard/layout.h"

@@ -5,7 +5,6 @@
 #include "package/package_state.h"
 #include "package/settings.h"
 #include "platform/system.h"
-#include "startup/languages.h"
 #include "wizard/frame.h"
 #include "wizard/markup_text.h"
 #include "wizard/layout.h"

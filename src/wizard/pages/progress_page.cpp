@@ -1,10 +1,11 @@
 // The progress page: it starts the installation when it opens and shows its progress; the page
 // display runs the installation loop between the window messages while it is shown.
 #include "install/prepare_installation.h"
+#include "install/install_state.h"
 #include "package/format.h"
 #include "package/package_state.h"
 #include "package/settings.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 #include "system/post_install.h"
 #include "wizard/frame.h"
 #include "wizard/layout.h"
@@ -29,7 +30,7 @@ intptr_t VZ_WINAPI ProgressPageProc(WindowHandle page, uint32_t message, uintptr
     if (!previewing && !PrepareInstallation()) g_run.pageResult = kPageResultNext;
     return 1;
   }
-  if (message == kWmCommand && LowWord(wParam) == ::kIdCancel && !previewing && !g_wizard.noCancel) {
+  if (message == kWmCommand && LowWord(wParam) == ::kIdCancel && !previewing && !g_install.noCancel) {
     if (AskAndNotify(13, 15)) {
       g_run.pageResult = kPageResultCancel;
       AbortInstallation();

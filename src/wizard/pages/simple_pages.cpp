@@ -4,7 +4,7 @@
 #include "platform/ui.h"
 #include "common/format.h"
 #include "common/paths.h"
-#include "startup/run_state.h"
+#include "common/run_state.h"
 #include "wizard/frame.h"
 #include "wizard/markup_text.h"
 #include "wizard/layout.h"

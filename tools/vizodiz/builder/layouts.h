@@ -3,7 +3,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "install/file_list.h"
+#include "package/file_list.h"
 #include "package/format.h"
 
 // The signature window: a signature is only found when all of its bytes lie before this

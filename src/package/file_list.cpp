@@ -1,8 +1,9 @@
-#include "install/file_list.h"
+#include "package/file_list.h"
 
 #include <string.h>
 
 #include "common/bytes.h"
+#include "common/run_state.h"
 
 bool ParseFileEntry(uint8_t* entry, uint32_t available, FileEntry* e) {
   memset(e, 0, sizeof *e);
@@ -47,7 +48,6 @@ bool ParseFileEntry(uint8_t* entry, uint32_t available, FileEntry* e) {
 }
 
 void BeginFileList(const Block& list, FileListWalk* walk) {
-  walk->damaged = false;
   if (!list.data || list.size < 4) {
     walk->next = walk->end = nullptr;
     walk->left = 0;
@@ -58,14 +58,33 @@ void BeginFileList(const Block& list, FileListWalk* walk) {
   walk->left = ReadU32(list.data);
 }
 
-bool NextFileEntry(FileListWalk* walk, FileEntry* out) {
+bool NextEntry(FileListWalk* walk, FileEntry* out) {
   if (walk->left == 0 || !walk->next) return false;
   if (!ParseFileEntry(walk->next, static_cast<uint32_t>(walk->end - walk->next), out)) {
-    walk->damaged = true;
     walk->left = 0;
     return false;
   }
   walk->next += out->length;
   --walk->left;
+  return true;
+}
+
+void BeginActiveFileList(FileListWalk* walk) {
+  static const Block kNoList = {nullptr, 0};
+  int32_t a = g_run.activeLanguage;
+  BeginFileList(a >= 0 && a < kMaxLanguages ? g_package.fileLists[a] : kNoList, walk);
+}
+
+bool CheckFileList(const Block& list, uint32_t* count) {
+  if (!list.data || list.size < 4) return false;
+  FileListWalk walk;
+  BeginFileList(list, &walk);
+  uint32_t n = walk.left;
+  FileEntry e;
+  while (walk.left > 0) {
+    // A count larger than the entries is refused at the first entry that is not there.
+    if (!NextEntry(&walk, &e)) return false;
+  }
+  *count = n;
   return true;
 }

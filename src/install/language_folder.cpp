@@ -1,42 +1,15 @@
-#include "startup/languages.h"
+#include "install/language_folder.h"
 
 #include <string.h>
 
-#include "common/bytes.h"
-#include "common/paths.h"
 #include "common/file_helpers.h"
+#include "common/paths.h"
+#include "common/run_state.h"
 #include "install/path_variables.h"
 #include "platform/folders.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
-#include "startup/run_state.h"
 #include "system/root_keys.h"
-
-ActiveFileList g_files;
-
-const LanguageBlock* ActiveLanguageBlock() {
-  int a = g_run.activeLanguage;
-  if (a < 0 || a >= g_package.languageCount) return nullptr;
-  return &g_package.languages[a];
-}
-
-const LanguageBlock* ActivateLanguage(int index) {
-  if (g_package.languageCount <= 0) return nullptr;
-  if (index < 0 || index >= g_package.languageCount) index = 0;
-  int previous = g_run.activeLanguage;
-  if (previous >= 0 && previous < g_package.languageCount && g_package.languageFolders[previous])
-    CopyText(g_package.languageFolders[previous], g_text.installFolder, plat::kMaxPath);
-  g_run.activeLanguage = index;
-  g_files.count = 0;
-  g_files.first = nullptr;
-  const Block& list = g_package.fileLists[index];
-  if (list.data && list.size >= 4) {
-    g_files.count = ReadU32(list.data);
-    g_files.first = list.data + 4;
-  }
-  if (g_package.languageFolders[index]) CopyText(g_text.installFolder, g_package.languageFolders[index], plat::kMaxPath);
-  return &g_package.languages[index];
-}
 
 namespace {
 
@@ -161,4 +134,16 @@ void NormalisePath(char* path) {
   }
   rebuilt[n] = 0;
   CopyText(path, rebuilt, plat::kMaxPath);
+}
+
+int ComputeLanguageFolders() {
+  for (int i = 0; i < g_package.languageCount; ++i) {
+    if (!g_package.languageFolders[i]) {
+      g_package.languageFolders[i] = static_cast<char*>(AllocRetry(plat::kMaxPath));
+      if (!g_package.languageFolders[i]) return kLoadFolderNoMemory;
+    }
+    ComputeLanguageFolder(&g_package.languages[i]);
+    CopyText(g_package.languageFolders[i], g_text.installFolder, plat::kMaxPath);
+  }
+  return kLoadOk;
 }

@@ -68,13 +68,21 @@ struct FileEntry {
 // entry whose size, optional parts or strings do not fit inside it.
 bool ParseFileEntry(uint8_t* entry, uint32_t available, FileEntry* out);
 
-// Walks a file list: u32 count, then the entries.
+// Walks a file list: u32 count, then the entries. The loader keeps only lists that
+// CheckFileList accepts, so a walk over a loaded list reads every entry the count names.
 struct FileListWalk {
   uint8_t* next;
   uint8_t* end;
   uint32_t left;
-  bool damaged;  // the walk stopped at an entry that does not fit the list
 };
 void BeginFileList(const Block& list, FileListWalk* walk);
-// The next entry; false at the end of the list or at a damaged entry.
-bool NextFileEntry(FileListWalk* walk, FileEntry* out);
+// The active language's file list (an empty walk when it has none).
+void BeginActiveFileList(FileListWalk* walk);
+// The next entry, every field checked against the list; false at the end of the list (or at an
+// entry that does not fit it, which ends the walk).
+bool NextEntry(FileListWalk* walk, FileEntry* out);
+
+// Checks a whole file list: the count, then that many entries each inside the list with its
+// fixed part, optional blocks and strings. Bytes after the last entry are ignored. True with
+// *count set for a sound list.
+bool CheckFileList(const Block& list, uint32_t* count);

@@ -7,8 +7,8 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/profile.h"
-#include "startup/relaunch.h"
-#include "startup/run_state.h"
+#include "system/deferred_operations.h"
+#include "common/run_state.h"
 
 namespace {
 

@@ -1,0 +1,20 @@
+#include "common/user_port.h"
+
+namespace {
+
+int SilentMessage(const char*, uint32_t) { return 0; }
+void SilentProgress(uint32_t) {}
+void SilentFile(const char*) {}
+void SilentPump(bool) {}
+
+const UserPort kSilentPort = {SilentMessage, SilentProgress, SilentFile, SilentPump};
+const UserPort* g_port = &kSilentPort;
+
+}  // namespace
+
+void SetUserPort(const UserPort* port) { g_port = port ? port : &kSilentPort; }
+
+int ShowMessage(const char* text, uint32_t type) { return g_port->showMessage(text, type); }
+void SetProgress(uint32_t percent) { g_port->setProgress(percent); }
+void SetProgressFile(const char* path) { g_port->setProgressFile(path); }
+void PumpMessages(bool wait) { g_port->pumpMessages(wait); }

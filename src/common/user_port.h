@@ -1,0 +1,27 @@
+// How the lower floors reach the user: a message or question, the progress of the
+// installation with its current file, and the window messages that must keep flowing during
+// long work. The wizard provides the port and sets it once at start-up; code below the wizard
+// calls these functions and never the wizard itself.
+#pragma once
+#include <stdint.h>
+
+#include "platform/ui.h"  // the message box types and answers
+
+struct UserPort {
+  // A message box with the installer's caption; the button pressed (plat::kIdOk, kIdYes, ...).
+  int (*showMessage)(const char* text, uint32_t type);
+  // The installation's progress in percent, and the file being installed.
+  void (*setProgress)(uint32_t percent);
+  void (*setProgressFile)(const char* path);
+  // Lets pending window messages through; with wait, first sleeps until one arrives.
+  void (*pumpMessages)(bool wait);
+};
+
+// Sets the port (null: the silent port, which shows nothing and answers every message with 0,
+// a button no question takes for Yes).
+void SetUserPort(const UserPort* port);
+
+int ShowMessage(const char* text, uint32_t type);
+void SetProgress(uint32_t percent);
+void SetProgressFile(const char* path);
+void PumpMessages(bool wait);
