@@ -68,9 +68,10 @@ echo "wizard: $(grep -c '^  screen:$' "$work/walk.out") pages, $(tr -d '\r' <"$w
 
 # The run must have been a whole one, or a DLL loaded late (by a later page, by the installation)
 # would go unseen.
-if [ "$driver_status" != 0 ] || ! tr -d '\r' <"$work/walk.out" | grep -qx 'exit code 0'; then
+if [ "$driver_status" != 0 ] || ! tr -d '\r' <"$work/walk.out" | grep -qx 'exit code: 0'; then
   echo "FAIL: the wizard did not run to its end (driver status $driver_status)"
-  cat "$work/walk.out" "$work/walk.err"
+  cat "$work/walk.out"
+  sort "$work/walk.err" | uniq -c | head -20
   fail=1
 fi
 [ -f "$installed/tool.txt" ] || { echo "FAIL: the package's file was not installed"; fail=1; }
