@@ -1,7 +1,7 @@
 // The functions of the system libraries that the platform layer calls, looked up at run time.
 //
 // The stub imports only kernel32 and the C run-time: every other system library is loaded by
-// LoadPlatformLibraries (platform/system.h) after the DLL search has been confined to the
+// StartPlatform (platform/system.h) after the DLL search has been confined to the
 // system folder, so that no library lying beside the program, and none that such a library
 // depends on, is ever taken instead. An imported library would be loaded by the system before
 // the program's first line runs, searched for in the program's folder first.
