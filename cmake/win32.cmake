@@ -10,7 +10,7 @@ add_library(vizodiz_stub_core STATIC ${VIZODIZ_CORE_SOURCES} ${VIZODIZ_WIN32_PLA
 target_include_directories(vizodiz_stub_core PUBLIC src)
 target_compile_definitions(vizodiz_stub_core PUBLIC VIZODIZ_WIN32=1 WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 target_compile_options(vizodiz_stub_core PRIVATE ${stub_compile_options})
-target_link_libraries(vizodiz_stub_core PUBLIC /usr/i686-w64-mingw32/lib/libz.a bz2_mingw ole32)
+target_link_libraries(vizodiz_stub_core PUBLIC /usr/i686-w64-mingw32/lib/libz.a bz2_mingw)
 
 add_executable(vizodiz-stub WIN32 ${VIZODIZ_ENTRY_SOURCE} resources/stub.rc)
 target_compile_options(vizodiz-stub PRIVATE ${stub_compile_options})
@@ -20,17 +20,19 @@ target_link_options(vizodiz-stub PRIVATE -static -static-libgcc -static-libstdc+
     -Wl,--gc-sections -Wl,--nxcompat -Wl,--dynamicbase)
 set_target_properties(vizodiz-stub PROPERTIES OUTPUT_NAME vizodiz-stub SUFFIX ".exe")
 
-# Test helpers that run under Wine next to the stub: DLLs planted beside it.
-add_library(planted_uxtheme SHARED tests/wine/planted_dll.c)
-target_compile_definitions(planted_uxtheme PRIVATE MARKER_NAME="uxtheme-loaded.txt")
-set_target_properties(planted_uxtheme PROPERTIES OUTPUT_NAME uxtheme PREFIX "" SUFFIX ".dll")
-add_library(planted_riched20 SHARED tests/wine/planted_dll.c)
-target_compile_definitions(planted_riched20 PRIVATE MARKER_NAME="riched20-loaded.txt")
-set_target_properties(planted_riched20 PROPERTIES OUTPUT_NAME RICHED20 PREFIX "" SUFFIX ".DLL")
-foreach(t planted_uxtheme planted_riched20)
-  target_link_options(${t} PRIVATE -static-libgcc -s)
+# Test helpers that run under Wine next to the stub: DLLs planted beside it, one for each name a
+# program may look for in its own folder, in a folder of their own (tests/wine/dll_planting.sh).
+set(planted_dll_names version msimg32 rpcrt4 imm32 uxtheme dwmapi cryptbase profapi userenv winmm
+    propsys secur32 wininet cabinet sspicli riched20 riched32 comctl32 dbghelp setupapi netapi32
+    oleacc winspool usp10 msctf)
+foreach(name ${planted_dll_names})
+  add_library(planted_${name} SHARED tests/wine/planted_dll.c)
+  target_compile_definitions(planted_${name} PRIVATE MARKER_NAME="${name}-loaded.txt")
+  target_link_options(planted_${name} PRIVATE -static-libgcc -s)
+  set_target_properties(planted_${name} PROPERTIES OUTPUT_NAME ${name} PREFIX "" SUFFIX ".dll"
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/planted)
 endforeach()
-add_executable(naive_loader WIN32 tests/wine/naive_loader.c)
+add_executable(naive_loader tests/wine/naive_loader.c)
 target_link_options(naive_loader PRIVATE -static-libgcc -s)
 
 # The registry probe: the platform layer's registry calls over the real registry, run under

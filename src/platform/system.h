@@ -34,11 +34,20 @@ void ShowWindowAs(WindowHandle window, int showCommand);
 int ScreenWidth();
 int ScreenHeight();
 
-// Restricts the DLL search path to the system folder (where the system can).
-void RestrictDllSearchPath();
+// The first call of the program: confines the DLL search to the system folder (where the system
+// can; elsewhere the current folder is dropped from it), then loads the system libraries the
+// platform layer calls from there, so that no library lying beside the program is ever run.
+// When one of them or one of their functions is missing, the program cannot run and ends at once
+// with exit code -1, as the system would have refused to start it.
+void StartPlatform();
 // Loads a system library by its full path in the system folder; null when it is absent.
 LibraryHandle LoadSystemLibrary(const char* fileName);
+// Loads one of the product's own libraries (a COM server to register) by its full path: the
+// libraries it depends on are looked for in its own folder, then in the system folder, never
+// beside the installer. Null when it cannot be loaded.
+LibraryHandle LoadProductLibrary(const char* path);
 void* LibraryFunction(LibraryHandle library, const char* name);
+// Frees a library of either kind.
 void FreeSystemLibrary(LibraryHandle library);
 
 // OleInitialize / OleUninitialize and InitCommonControls.

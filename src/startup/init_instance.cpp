@@ -32,7 +32,7 @@ static bool SameInstallerRunning() {
 }
 
 int InitInstance(plat::InstanceHandle instance) {
-  plat::RestrictDllSearchPath();
+  plat::StartPlatform();
   uint32_t n = plat::ModulePath(g_text.setupProgramPath, sizeof g_text.setupProgramPath);
   g_startup.pathHash = RotateAddChecksum(0, g_text.setupProgramPath, n);
   if (SameInstallerRunning()) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The stub's file: a 32-bit GUI PE for Intel 80386 that imports only system DLLs, is marked
+# The stub's file: a 32-bit GUI PE for Intel 80386 that imports only kernel32 and msvcrt, is marked
 # NX-compatible and relocatable (ASLR), and carries icon group 800, a manifest and a version record.
 set -u
 exe=$1
@@ -8,15 +8,15 @@ dump=$(i686-w64-mingw32-objdump -p "$exe") || fail "objdump cannot read $exe"
 
 file -b "$exe" | grep -q '^PE32 executable (GUI) Intel 80386' || fail "not a 32-bit GUI PE: $(file -b "$exe")"
 
-system_dlls='^(kernel32|user32|gdi32|advapi32|ole32|oleaut32|shell32|comdlg32|msvcrt|version)\.dll$'
+# Only kernel32 and the C run-time: the system loads imported libraries before the stub's first
+# line runs, searching the program's folder first, where anyone's DLL can lie. Every other
+# library is loaded by the stub itself after it has confined the search to the system folder.
 imports=$(awk '/DLL Name:/ {print tolower($3)}' <<<"$dump")
 echo "imports: $(tr '\n' ' ' <<<"$imports")"
 [ -n "$imports" ] || fail "no import table"
 while read -r dll; do
-  grep -Eq "$system_dlls" <<<"$dll" || fail "imports a DLL that is not the system's: $dll"
+  grep -Eq '^(kernel32|msvcrt)\.dll$' <<<"$dll" || fail "imports $dll, which would be loaded before the DLL search is confined"
 done <<<"$imports"
-# comctl32 and uxtheme are loaded after the DLL search path is restricted, never imported.
-grep -Eq '^(comctl32|uxtheme|riched20|riched32)\.dll$' <<<"$imports" && fail "imports a library that must load late"
 
 flags=$(awk '/^DllCharacteristics/ {print $2}' <<<"$dump")
 (( (16#$flags & 0x40) != 0 )) || fail "not relocatable (DllCharacteristics $flags)"

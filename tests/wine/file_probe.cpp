@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/system.h"
 
 #if defined(VIZODIZ_SIM)
 #include "platform/sim/machine.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: file_probe FOLDER NAME...\n");
     return 2;
   }
+  plat::StartPlatform();
 #endif
   for (int i = 2; i < argc; ++i) Probe(argv[1], argv[i]);
   return 0;

@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 #include "platform/registry.h"
+#include "platform/system.h"
 
 #if defined(VIZODIZ_SIM)
 #include <fstream>
@@ -219,6 +220,7 @@ int main(int argc, char** argv) {
 #else
 
 int main() {
+  plat::StartPlatform();
   Run();
   return 0;
 }

@@ -120,8 +120,9 @@ void ShowWindowAs(WindowHandle window, int showCommand) {
 int ScreenWidth() { return sim::Current().screenWidth; }
 int ScreenHeight() { return sim::Current().screenHeight; }
 
-// Nothing can be planted beside a program on the simulated machine.
-void RestrictDllSearchPath() {}
+// Nothing can be planted beside a program on the simulated machine, and its system libraries
+// are always there.
+void StartPlatform() {}
 
 LibraryHandle LoadSystemLibrary(const char* fileName) {
   for (const std::string& missing : sim::Current().missingLibraries)
@@ -129,6 +130,15 @@ LibraryHandle LoadSystemLibrary(const char* fileName) {
   for (const char* const& name : kSystemLibraries)
     if (sim::SameName(name, fileName)) return const_cast<char**>(&name);
   return nullptr;
+}
+
+// The simulated machine runs none of the product's code: a product library loads when its file
+// is there, and exports nothing.
+LibraryHandle LoadProductLibrary(const char* path) {
+  static const char kProductLibrary[] = "product library";
+  sim::HostPath p;
+  if (sim::ResolvePath(path, &p) != 0 || !p.exists || p.isDirectory) return nullptr;
+  return const_cast<char*>(kProductLibrary);
 }
 
 void* LibraryFunction(LibraryHandle library, const char* name) {

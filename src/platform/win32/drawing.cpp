@@ -1,7 +1,7 @@
 // Painting over GDI.
-#include <windows.h>
 
 #include "platform/drawing.h"
+#include "platform/win32/system_functions.h"
 
 namespace plat {
 

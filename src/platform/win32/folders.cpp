@@ -1,7 +1,6 @@
-#include <windows.h>
-#include <shlobj.h>
 
 #include "platform/folders.h"
+#include "platform/win32/system_functions.h"
 
 namespace plat {
 

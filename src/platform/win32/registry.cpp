@@ -1,7 +1,7 @@
 // The registry over the ANSI registry functions, with Windows' own results.
-#include <windows.h>
 
 #include "platform/registry.h"
+#include "platform/win32/system_functions.h"
 
 namespace plat {
 

@@ -1,10 +1,13 @@
-#include <windows.h>
-#include <ole2.h>
 #include <string.h>
 
 #include "platform/system.h"
+#include "platform/win32/system_functions.h"
 
 namespace plat {
+
+#define VIZODIZ_DEFINE_SYSTEM_FUNCTION(library, name) decltype(&::name) name = nullptr;
+VIZODIZ_SYSTEM_FUNCTIONS(VIZODIZ_DEFINE_SYSTEM_FUNCTION)
+#undef VIZODIZ_DEFINE_SYSTEM_FUNCTION
 
 uint32_t ModulePath(char* buffer, uint32_t capacity) {
   DWORD n = GetModuleFileNameA(nullptr, buffer, capacity);
@@ -44,7 +47,22 @@ int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
 
 namespace {
 
-// Set when the DLL search path holds the system folder only.
+const char* const kSystemLibraryNames[kSystemLibraryCount] = {
+    "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll", "ole32.dll", "comctl32.dll", "version.dll"};
+
+// The list of system functions in three tables: the library of each, the names one after the
+// other (each ended by its zero), and the variable each is kept in.
+#define VIZODIZ_LIBRARY_OF(library, name) library,
+#define VIZODIZ_NAME_OF(library, name) #name "\0"
+#define VIZODIZ_VARIABLE_OF(library, name) &name,
+const unsigned char kFunctionLibraries[] = {VIZODIZ_SYSTEM_FUNCTIONS(VIZODIZ_LIBRARY_OF)};
+const char kFunctionNames[] = VIZODIZ_SYSTEM_FUNCTIONS(VIZODIZ_NAME_OF);
+void* const kFunctionVariables[] = {VIZODIZ_SYSTEM_FUNCTIONS(VIZODIZ_VARIABLE_OF)};
+#undef VIZODIZ_LIBRARY_OF
+#undef VIZODIZ_NAME_OF
+#undef VIZODIZ_VARIABLE_OF
+
+// Set when the DLL search of the process holds the system folder only (SetDefaultDllDirectories).
 bool g_searchRestricted = false;
 
 bool SystemPath(const char* fileName, char* path, size_t capacity) {
@@ -56,26 +74,66 @@ bool SystemPath(const char* fileName, char* path, size_t capacity) {
   return true;
 }
 
-}  // namespace
-
+// Windows 7 with its 2011 loader update, and later, confine the search to the system folder;
+// older systems only drop the current folder from it (SetDllDirectoryA with an empty text), and
+// every library is then loaded by its full path with the search for its own dependencies
+// starting in its folder.
 void RestrictDllSearchPath() {
-  // Windows 7 with its 2011 loader update, and later; older systems only drop the current folder.
   typedef BOOL(WINAPI * SetDefaultDllDirectoriesFn)(DWORD);
   typedef BOOL(WINAPI * SetDllDirectoryFn)(LPCSTR);
   HMODULE kernel = GetModuleHandleA("kernel32.dll");
   if (!kernel) return;
   SetDefaultDllDirectoriesFn restrict = reinterpret_cast<SetDefaultDllDirectoriesFn>(
       reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
-  if (restrict && restrict(0x00000800 /* LOAD_LIBRARY_SEARCH_SYSTEM32 */)) g_searchRestricted = true;
+  if (restrict && restrict(LOAD_LIBRARY_SEARCH_SYSTEM32)) g_searchRestricted = true;
   SetDllDirectoryFn setDirectory = reinterpret_cast<SetDllDirectoryFn>(
       reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryA")));
   if (setDirectory) setDirectory("");
 }
 
-LibraryHandle LoadSystemLibrary(const char* fileName) {
+// Libraries that the system's own libraries load later by bare name (the visual styles, the
+// common controls, the shell and OLE, often through delayed imports): loaded from the system
+// folder at start-up, so that such a load finds them already there. A confined search covers
+// these loads on Windows, but not where it is missing, nor under every loader (Wine resolves
+// delayed imports with the program's folder first). A library the system lacks is skipped.
+const char kPreloadedLibraries[] =
+    "msimg32.dll\0dwmapi.dll\0usp10.dll\0oleacc.dll\0propsys.dll\0userenv.dll\0profapi.dll\0cryptbase.dll\0";
+
+HMODULE LoadFromSystemFolder(const char* fileName) {
   char path[MAX_PATH + 1];
   if (!SystemPath(fileName, path, sizeof path)) return nullptr;
-  return LoadLibraryA(path);
+  return LoadLibraryExA(path, nullptr, g_searchRestricted ? 0 : LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+}  // namespace
+
+void StartPlatform() {
+  RestrictDllSearchPath();
+  HMODULE libraries[kSystemLibraryCount];
+  for (int i = 0; i < kSystemLibraryCount; ++i) {
+    // The manifest's common controls of version 6 come through side-by-side redirection, which
+    // applies to the bare name only; the bare name is used where the search is confined.
+    libraries[i] = i == kComctl32 && g_searchRestricted ? LoadLibraryA(kSystemLibraryNames[i])
+                                                         : LoadFromSystemFolder(kSystemLibraryNames[i]);
+    if (!libraries[i]) ExitProcess(static_cast<UINT>(-1));
+  }
+  const char* name = kFunctionNames;
+  for (size_t i = 0; i < sizeof kFunctionVariables / sizeof kFunctionVariables[0]; ++i) {
+    FARPROC function = GetProcAddress(libraries[kFunctionLibraries[i]], name);
+    if (!function) ExitProcess(static_cast<UINT>(-1));
+    memcpy(kFunctionVariables[i], &function, sizeof function);
+    name += strlen(name) + 1;
+  }
+  for (const char* library = kPreloadedLibraries; *library; library += strlen(library) + 1)
+    LoadFromSystemFolder(library);
+}
+
+LibraryHandle LoadSystemLibrary(const char* fileName) { return LoadFromSystemFolder(fileName); }
+
+LibraryHandle LoadProductLibrary(const char* path) {
+  return LoadLibraryExA(path, nullptr,
+                        g_searchRestricted ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS
+                                           : LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 void* LibraryFunction(LibraryHandle library, const char* name) {
@@ -86,21 +144,7 @@ void FreeSystemLibrary(LibraryHandle library) { FreeLibrary(static_cast<HMODULE>
 
 bool OleStart() { return SUCCEEDED(OleInitialize(nullptr)); }
 void OleStop() { OleUninitialize(); }
-// The common controls are loaded at run time, after the search path is restricted: imported
-// statically they would pull in their own dependencies (uxtheme.dll) from the program's folder.
-// Version 6 comes through the manifest's side-by-side redirection, which applies to the bare
-// name only, so the bare name is used where the search is already confined to the system folder.
-void InitCommonControlsOnce() {
-  static HMODULE library = nullptr;
-  if (library) return;
-  char path[MAX_PATH + 1];
-  if (g_searchRestricted) library = LoadLibraryA("comctl32.dll");
-  else if (SystemPath("comctl32.dll", path, sizeof path)) library = LoadLibraryA(path);
-  if (!library) return;
-  typedef void(WINAPI * InitFn)();
-  InitFn init = reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(library, "InitCommonControls")));
-  if (init) init();
-}
+void InitCommonControlsOnce() { InitCommonControls(); }
 
 void SystemErrorText(uint32_t code, char* buffer, uint32_t capacity) {
   if (capacity == 0) return;

@@ -1,6 +1,6 @@
-#include <windows.h>
 
 #include "platform/ui.h"
+#include "platform/win32/system_functions.h"
 
 namespace plat {
 

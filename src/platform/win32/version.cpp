@@ -1,58 +1,19 @@
-// Version resources through version.dll, loaded at run time from the system folder: imported
-// statically, the library would be looked for beside the program first.
-#include <windows.h>
-#include <winver.h>
-
+// Version resources through version.dll, loaded at start-up from the system folder (system_functions.h).
 #include "platform/files.h"
-#include "platform/system.h"
 #include "platform/version.h"
+#include "platform/win32/system_functions.h"
 
 namespace plat {
 
 namespace {
 
-typedef DWORD(WINAPI* SizeFn)(LPCSTR, LPDWORD);
-typedef BOOL(WINAPI* InfoFn)(LPCSTR, DWORD, DWORD, LPVOID);
-typedef BOOL(WINAPI* QueryFn)(LPCVOID, LPCSTR, LPVOID*, PUINT);
-typedef DWORD(WINAPI* FindFn)(DWORD, LPCSTR, LPCSTR, LPCSTR, LPSTR, PUINT, LPSTR, PUINT);
-
-struct VersionLibrary {
-  bool tried;
-  SizeFn size;
-  InfoFn info;
-  QueryFn query;
-  FindFn find;
-};
-
-VersionLibrary g_version;
-
-template <typename Fn>
-Fn Function(LibraryHandle library, const char* name) {
-  return reinterpret_cast<Fn>(LibraryFunction(library, name));
-}
-
-// Loaded once and kept for the rest of the run.
-const VersionLibrary& Library() {
-  if (g_version.tried) return g_version;
-  g_version.tried = true;
-  LibraryHandle library = LoadSystemLibrary("version.dll");
-  if (!library) return g_version;
-  g_version.size = Function<SizeFn>(library, "GetFileVersionInfoSizeA");
-  g_version.info = Function<InfoFn>(library, "GetFileVersionInfoA");
-  g_version.query = Function<QueryFn>(library, "VerQueryValueA");
-  g_version.find = Function<FindFn>(library, "VerFindFileA");
-  return g_version;
-}
-
 // The file's version information, in a block to be freed with MemFree; null when it has none.
 void* VersionInfo(const char* path) {
-  const VersionLibrary& v = Library();
-  if (!v.size || !v.info || !v.query) return nullptr;
   DWORD handle = 0;
-  DWORD size = v.size(path, &handle);
+  DWORD size = GetFileVersionInfoSizeA(path, &handle);
   if (size == 0) return nullptr;
   void* block = MemAlloc(size);
-  if (block && !v.info(path, 0, size, block)) {
+  if (block && !GetFileVersionInfoA(path, 0, size, block)) {
     MemFree(block);
     block = nullptr;
   }
@@ -63,7 +24,7 @@ void* VersionInfo(const char* path) {
 const void* Query(const void* block, const char* subBlock, UINT minimum) {
   void* value = nullptr;
   UINT length = 0;
-  if (!Library().query(block, subBlock, &value, &length) || !value || length < minimum) return nullptr;
+  if (!VerQueryValueA(block, subBlock, &value, &length) || !value || length < minimum) return nullptr;
   return value;
 }
 
@@ -99,15 +60,9 @@ uint32_t FindFileFolders(uint32_t flags, const char* fileName, const char* windo
   UINT dest = destination && destinationLength ? *destinationLength : 1;
   char* curBuffer = current && currentLength ? current : &scratch[0];
   char* destBuffer = destination && destinationLength ? destination : &scratch[1];
-  const VersionLibrary& v = Library();
-  DWORD result = 0;
-  if (v.find) {
-    result = v.find(flags, fileName, windowsFolder, applicationFolder, curBuffer, &cur, destBuffer, &dest);
-  } else {  // without version.dll: nothing found, no recommendation
-    if (cur) curBuffer[0] = 0;
-    if (dest) destBuffer[0] = 0;
-    cur = dest = 1;
-  }
+  // The headers declare the three names as writable; the function only reads them.
+  DWORD result = VerFindFileA(flags, const_cast<char*>(fileName), const_cast<char*>(windowsFolder),
+                              const_cast<char*>(applicationFolder), curBuffer, &cur, destBuffer, &dest);
   if (current && currentLength) *currentLength = cur;
   if (destination && destinationLength) *destinationLength = dest;
   return result;

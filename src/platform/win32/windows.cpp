@@ -1,9 +1,9 @@
 // The installer's windows over the ANSI Windows API. Dialogs are built in memory from the
 // table of platform/dialog_templates.h, so both builds lay them out from the same data.
-#include <windows.h>
 
 #include "platform/dialog_templates.h"
 #include "platform/windows.h"
+#include "platform/win32/system_functions.h"
 
 namespace plat {
 
@@ -111,8 +111,8 @@ intptr_t CallWindowProcedure(WindowProc proc, WindowHandle window, uint32_t mess
   return CallWindowProcA(Native(proc), Hw(window), message, wParam, lParam);
 }
 
-bool DestroyWindowAndChildren(WindowHandle window) { return ::DestroyWindow(Hw(window)) != 0; }
-bool IsWindowHandle(WindowHandle window) { return ::IsWindow(Hw(window)) != 0; }
+bool DestroyWindowAndChildren(WindowHandle window) { return DestroyWindow(Hw(window)) != 0; }
+bool IsWindowHandle(WindowHandle window) { return IsWindow(Hw(window)) != 0; }
 
 WindowHandle CreateDialogFromTemplate(InstanceHandle instance, uint16_t templateId, WindowHandle parent,
                                       DialogProc proc, intptr_t param) {
@@ -140,7 +140,7 @@ intptr_t RunModalDialog(InstanceHandle instance, uint16_t templateId, WindowHand
   return result;
 }
 
-bool EndModalDialog(WindowHandle dialog, intptr_t result) { return ::EndDialog(Hw(dialog), result) != 0; }
+bool EndModalDialog(WindowHandle dialog, intptr_t result) { return EndDialog(Hw(dialog), result) != 0; }
 
 bool PostWindowMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   return PostMessageA(Hw(window), message, wParam, lParam) != 0;
@@ -165,7 +165,7 @@ bool PeekForMessage(Message* message, uint32_t removeFlag) {
 bool TranslateKeys(const Message* message) {
   MSG msg;
   ToNative(message, &msg);
-  return ::TranslateMessage(&msg) != 0;
+  return TranslateMessage(&msg) != 0;
 }
 
 intptr_t DispatchToWindow(const Message* message) {
