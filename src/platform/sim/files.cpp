@@ -118,7 +118,7 @@ uint32_t CopyContent(const sim::HostPath& source, const sim::HostPath& target) {
   int in = sim::OpenBelowDrive(source, O_RDONLY);
   if (in < 0) return kErrorAccessDenied;
   int out = sim::OpenBelowDrive(target, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  uint32_t error = out < 0 ? kErrorAccessDenied : 0;
+  uint32_t error = out >= 0 ? 0 : errno == ENOSPC ? kErrorDiskFull : kErrorAccessDenied;
   std::vector<char> buffer(kReadAhead);
   while (!error) {
     ssize_t n = read(in, buffer.data(), buffer.size());
