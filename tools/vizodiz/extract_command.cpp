@@ -26,19 +26,57 @@ bool HasPackagedData(const FileEntry& e) {
   return e.dataLength > 0;
 }
 
-// Decompresses one entry to O:\<its relative path>; an empty text on success, else what went wrong.
-std::string ExtractEntry(const FileEntry& e) {
+// Why a package name is not extracted below the folder: an absolute name, one with a drive or
+// one with a ".." name would not land where it says. Empty when it is extracted.
+std::string RefusedName(const std::string& name) {
+  if (name.empty()) return "its name is empty";
+  if (name[0] == '\\' || name[0] == '/') return "an absolute name; only names below the folder are extracted";
+  if (name.find(':') != std::string::npos) return "a name with a drive; only names below the folder are extracted";
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = std::min(name.find_first_of("\\/", start), name.size());
+    if (name.compare(start, end - start, "..") == 0) return "its name climbs out with '..'";
+    start = end + 1;
+  }
+  return std::string();
+}
+
+// The refusal of a path that a symbolic link lies on below the folder (the simulated machine
+// never writes through one), naming that link; empty when no link is in the way.
+std::string LinkInTheWay(const std::string& target) {
+  sim::HostPath p;
+  if (sim::ResolvePath(target, &p) != plat::kErrorAccessDenied || p.host.empty()) return std::string();
+  return p.host + " is a symbolic link; nothing is written through it";
+}
+
+struct Outcome {
+  std::string problem;  // empty on success
+  bool refused;         // the file was not written, to keep it inside the folder
+};
+
+// Decompresses one entry to O:\<its relative path>.
+Outcome ExtractEntry(const FileEntry& e) {
+  std::string refusal = RefusedName(e.strings[0]);
+  if (!refusal.empty()) return {refusal, true};
   std::string target = std::string("O:\\") + e.strings[0];
   size_t cut = target.find_last_of("\\/");
-  if (sim::CreateFolders(target.substr(0, cut)) != 0) return "cannot create its folder";
+  if (sim::CreateFolders(target.substr(0, cut)) != 0) {
+    refusal = LinkInTheWay(target);
+    return refusal.empty() ? Outcome{"cannot create its folder", false} : Outcome{refusal, true};
+  }
   if (e.dataOffset < g_stream.earlierBytes) {  // data shared with an earlier entry in a volume already left
     CloseDataStream();
     ResetDataStream();
-    if (!OpenDataStream()) return "cannot open the package again";
+    if (!OpenDataStream()) return {"cannot open the package again", false};
   }
-  if (SeekData(e.dataOffset) != kStreamOk) return std::string("its data cannot be reached in ") + g_text.packagePath;
+  if (SeekData(e.dataOffset) != kStreamOk)
+    return {std::string("its data cannot be reached in ") + g_text.packagePath, false};
   plat::FileHandle out = CreateAlways(target.c_str());
-  if (out == plat::InvalidFile()) return "cannot create the file (error " + std::to_string(plat::LastError()) + ")";
+  if (out == plat::InvalidFile()) {
+    std::string error = "cannot create the file (error " + std::to_string(plat::LastError()) + ")";
+    refusal = LinkInTheWay(target);
+    return refusal.empty() ? Outcome{error, false} : Outcome{refusal, true};
+  }
   plat::FileHandle in = g_stream.volume;
   uint32_t size = 0, checksum = 0;
   int result = UnpackToFile(out, &in, e.dataLength, &size, &checksum);
@@ -59,11 +97,8 @@ std::string ExtractEntry(const FileEntry& e) {
     snprintf(text, sizeof text, "checksum %08X instead of %08X", checksum, e.checksum);
     problem = text;
   }
-  if (!problem.empty()) {
-    sim::HostPath p;
-    if (sim::ResolvePath(target, &p) == 0 && p.exists) fs::remove(p.host);
-  }
-  return problem;
+  if (!problem.empty()) plat::DeletePath(target.c_str());
+  return {problem, false};
 }
 
 }  // namespace
@@ -107,13 +142,13 @@ int ExtractCommand(const std::vector<std::string>& args) {
   uint64_t bytes = 0;
   size_t extracted = 0;
   for (const FileEntry& entry : entries) {
-    std::string problem = ExtractEntry(entry);
-    if (problem.empty()) {
+    Outcome outcome = ExtractEntry(entry);
+    if (outcome.problem.empty()) {
       ++extracted;
       bytes += entry.size;
       printf("%10u  %s\n", entry.size, entry.strings[0]);
     } else {
-      fprintf(stderr, "DAMAGED  %s: %s\n", entry.strings[0], problem.c_str());
+      fprintf(stderr, "%s  %s: %s\n", outcome.refused ? "REFUSED" : "DAMAGED", entry.strings[0], outcome.problem.c_str());
       ++damaged;
     }
   }

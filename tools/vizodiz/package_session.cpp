@@ -15,7 +15,9 @@ namespace fs = std::filesystem;
 
 bool LoadPackageFile(const std::string& file, const std::string& outputFolder, std::string* error) {
   std::error_code ec;
-  fs::path path = fs::absolute(file, ec);
+  // The package's own folder is its drive: a package file that is a symbolic link is read where
+  // it leads, since the machine follows no link below a drive's folder.
+  fs::path path = fs::weakly_canonical(fs::absolute(file, ec), ec);
   if (!fs::is_regular_file(path, ec)) {
     *error = "no file " + file;
     return false;

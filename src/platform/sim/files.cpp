@@ -112,6 +112,36 @@ void UseRoom(char letter, uint64_t bytes) {
   if (d && d->fillsAfter >= 0) d->fillsAfter -= static_cast<int64_t>(std::min<uint64_t>(bytes, d->fillsAfter));
 }
 
+// Copies the content and the last write time of one resolved file over another (created or
+// replaced), opening both as every file of the machine is opened: 0, or the Windows error.
+uint32_t CopyContent(const sim::HostPath& source, const sim::HostPath& target) {
+  int in = sim::OpenBelowDrive(source, O_RDONLY);
+  if (in < 0) return kErrorAccessDenied;
+  int out = sim::OpenBelowDrive(target, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  uint32_t error = out >= 0 ? 0 : errno == ENOSPC ? kErrorDiskFull : kErrorAccessDenied;
+  std::vector<char> buffer(kReadAhead);
+  while (!error) {
+    ssize_t n = read(in, buffer.data(), buffer.size());
+    if (n <= 0) {
+      error = n < 0 ? kErrorAccessDenied : 0;
+      break;
+    }
+    for (ssize_t done = 0; done < n && !error;) {
+      ssize_t w = write(out, buffer.data() + done, static_cast<size_t>(n - done));
+      if (w <= 0) error = w < 0 && errno == ENOSPC ? kErrorDiskFull : kErrorAccessDenied;
+      else done += w;
+    }
+  }
+  struct stat st;
+  if (!error && fstat(in, &st) == 0) {
+    timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    futimens(out, times);
+  }
+  close(in);
+  if (out >= 0) close(out);
+  return error;
+}
+
 }  // namespace
 
 FileHandle FileOpen(const char* path, uint32_t access, uint32_t share, uint32_t disposition) {
@@ -144,7 +174,7 @@ FileHandle FileOpen(const char* path, uint32_t access, uint32_t share, uint32_t 
   if (!existed) flags |= O_CREAT;
   if (disposition == kCreateAlwaysDisposition) flags |= O_CREAT | O_TRUNC;
   if (disposition == kCreateAlwaysDisposition && !(access & kGenericWrite)) flags = (flags & ~O_ACCMODE) | O_RDWR;
-  int fd = open(p.host.c_str(), flags | O_CLOEXEC, 0644);
+  int fd = sim::OpenBelowDrive(p, flags, 0644);
   if (fd < 0) return Fail(errno == ENOSPC ? kErrorDiskFull : kErrorAccessDenied), InvalidFile();
   const sim::UnreadableFile* unreadable = existed ? Unreadable(p.windows) : nullptr;
   g_open.push_back(SimFile{fd, access, share, p.host, 0, {}, 0, 0, p.windows[0],
@@ -314,7 +344,11 @@ bool DeletePath(const char* path) {
   for (const SimFile& f : g_open)
     if (f.host == p.host && !(f.share & kShareDelete)) return Fail(kErrorSharingViolation);
   if (sim::StoredAttributes(p.host, false) & kAttributeReadOnly) return Fail(kErrorAccessDenied);
-  if (unlink(p.host.c_str()) != 0) return Fail(kErrorAccessDenied);
+  std::string name;
+  int folder = sim::OpenFolderOf(p, &name);
+  bool removed = folder >= 0 && unlinkat(folder, name.c_str(), 0) == 0;
+  if (folder >= 0) close(folder);
+  if (!removed) return Fail(kErrorAccessDenied);
   sim::ForgetFile(p.host);
   return true;
 }
@@ -332,12 +366,19 @@ bool MovePath(const char* from, const char* to) {
     for (const SimFile& f : g_open)
       if (f.host == source.host && !(f.share & kShareDelete)) return Fail(kErrorSharingViolation);
   }
-  std::string host = target.host;
+  std::string sourceName, targetName;
+  int sourceFolder = sim::OpenFolderOf(source, &sourceName);
+  int targetFolder = sim::OpenFolderOf(target, &targetName);
   sim::WindowsPath requested;
   if (sameFile && sim::ParseWindowsPath(to, &requested) == 0 && !requested.names.empty())
-    host = (std::filesystem::path(source.host).parent_path() / requested.names.back()).string();
-  if (rename(source.host.c_str(), host.c_str()) != 0)
-    return Fail(errno == ENOENT || errno == ENOTDIR ? kErrorPathNotFound : kErrorAccessDenied);
+    targetName = requested.names.back();
+  std::string host = (std::filesystem::path(target.host).parent_path() / targetName).string();
+  bool renamed = sourceFolder >= 0 && targetFolder >= 0 &&
+                 renameat(sourceFolder, sourceName.c_str(), targetFolder, targetName.c_str()) == 0;
+  int error = errno;
+  if (sourceFolder >= 0) close(sourceFolder);
+  if (targetFolder >= 0) close(targetFolder);
+  if (!renamed) return Fail(error == ENOENT || error == ENOTDIR ? kErrorPathNotFound : kErrorAccessDenied);
   sim::MoveFileMetadata(source.host, host);
   return true;
 }
@@ -365,11 +406,8 @@ bool CopyPath(const char* from, const char* to, bool failIfExists) {
     UseRoom(target.windows[0], size);
     return Fail(kErrorDiskFull);
   }
-  std::error_code ec;
-  std::filesystem::copy_file(source.host, target.host, std::filesystem::copy_options::overwrite_existing, ec);
-  if (!ec) UseRoom(target.windows[0], size);
-  if (ec) return Fail(ec == std::errc::no_space_on_device ? kErrorDiskFull : kErrorAccessDenied);
-  std::filesystem::last_write_time(target.host, std::filesystem::last_write_time(source.host, ec), ec);
+  if (uint32_t e = CopyContent(source, target)) return Fail(e);
+  UseRoom(target.windows[0], size);
   sim::StoreAttributes(target.host, sim::StoredAttributes(source.host, false));
   return true;
 }

@@ -1,5 +1,8 @@
 // The system's folders, path names and the current folder on the simulated machine.
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -109,9 +112,18 @@ bool FindFirst(const char* path, FoundFile* found) {
     SetLastError(kErrorPathNotFound);
     return false;
   }
-  std::error_code ec;
+  // The folder is read through a descriptor and its entries are looked at without following a
+  // link: a link below a drive shows as an empty file that cannot be opened.
+  int opened = sim::OpenBelowDrive(dir, O_RDONLY | O_DIRECTORY);
+  DIR* listing = opened >= 0 ? fdopendir(opened) : nullptr;
+  if (!listing) {
+    if (opened >= 0) close(opened);
+    SetLastError(kErrorAccessDenied);
+    return false;
+  }
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir.host, ec)) names.push_back(entry.path().filename().string());
+  while (dirent* e = readdir(listing))
+    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
   std::sort(names.begin(), names.end());
   // Folders other than a drive root list "." and ".." first.
   if (dir.windows.size() > 3) names.insert(names.begin(), {".", ".."});
@@ -120,13 +132,16 @@ bool FindFirst(const char* path, FoundFile* found) {
       strncpy(found->name, n.c_str(), kMaxPath - 1);
       found->name[kMaxPath - 1] = 0;
       std::string host = (n == "." || n == "..") ? dir.host : dir.host + "/" + n;
-      std::error_code ec;
-      bool isDirectory = fs::is_directory(host, ec);
+      struct stat st;
+      bool known = fstatat(dirfd(listing), (n == "." || n == "..") ? "." : n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+      bool isDirectory = known && S_ISDIR(st.st_mode);
       found->attributes = sim::StoredAttributes(host, isDirectory);
-      found->size = isDirectory ? 0 : fs::file_size(host, ec);
+      found->size = known && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+      closedir(listing);
       return true;
     }
   }
+  closedir(listing);
   SetLastError(kErrorFileNotFound);
   return false;
 }
@@ -163,7 +178,7 @@ uint64_t FreeBytes(const sim::Drive& d) {
   uint64_t used = 0;
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(d.folder, ec); it != fs::recursive_directory_iterator(); it.increment(ec))
-    if (it->is_regular_file(ec)) used += it->file_size(ec);
+    if (it->symlink_status(ec).type() == fs::file_type::regular) used += it->file_size(ec);
   return used >= d.capacity ? 0 : d.capacity - used;
 }
 
@@ -208,8 +223,8 @@ bool CreateFolder(const char* path) {
     SetLastError(kErrorAlreadyExists);
     return false;
   }
-  if (mkdir(p.host.c_str(), 0755) != 0) {
-    SetLastError(kErrorAccessDenied);
+  if (uint32_t e = sim::MakeFolder(p)) {
+    SetLastError(e == kErrorDiskFull ? e : kErrorAccessDenied);
     return false;
   }
   return true;

@@ -2,7 +2,17 @@
 #include "platform/sim/folder_names.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#else
+#undef SYS_openat2
+#endif
+
+#include <cerrno>
 
 #include <cstring>
 
@@ -39,16 +49,21 @@ std::vector<std::string> Entries(const std::string& folder) {
   return names;
 }
 
+enum class EntryType { kFile, kFolder, kLink };
+
+EntryType TypeOf(const struct stat& st) {
+  return S_ISLNK(st.st_mode) ? EntryType::kLink : S_ISDIR(st.st_mode) ? EntryType::kFolder : EntryType::kFile;
+}
+
 // The entry of folder whose name equals name without regard to case, or whose 8.3 name does;
-// empty when none. *isDirectory tells whether it is a folder (a link is followed).
-std::string FindEntry(const std::string& folder, const std::string& name, bool* isDirectory) {
+// empty when none. *type tells what it is; a symbolic link is not followed.
+std::string FindEntry(const std::string& folder, const std::string& name, EntryType* type) {
   struct stat st;
-  *isDirectory = false;
-  if (stat((folder + "/" + name).c_str(), &st) == 0) {
-    *isDirectory = S_ISDIR(st.st_mode);
+  *type = EntryType::kFile;
+  if (lstat((folder + "/" + name).c_str(), &st) == 0) {
+    *type = TypeOf(st);
     return name;
   }
-  if (lstat((folder + "/" + name).c_str(), &st) == 0) return name;  // a link that leads nowhere
   std::string found = FindNameIgnoringCase(folder, name);
   if (found.empty() && name.find('~') != std::string::npos) {
     for (const std::string& n : Entries(folder))
@@ -57,8 +72,51 @@ std::string FindEntry(const std::string& folder, const std::string& name, bool* 
         break;
       }
   }
-  if (!found.empty() && stat((folder + "/" + found).c_str(), &st) == 0) *isDirectory = S_ISDIR(st.st_mode);
+  if (!found.empty() && lstat((folder + "/" + found).c_str(), &st) == 0) *type = TypeOf(st);
   return found;
+}
+
+// Opens relative (names separated by '/') below the folder root, following no symbolic link
+// below root: in one call where the kernel resolves a path beneath a folder (openat2), else
+// one openat per name, each refusing a link.
+int OpenBeneath(const std::string& root, const std::string& relative, int flags, unsigned mode) {
+  int folder = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return -1;
+  auto finish = [&folder](int fd) {
+    int saved = errno;
+    close(folder);
+    errno = saved;
+    return fd;
+  };
+  size_t start = relative.find_first_not_of('/');
+  if (start == std::string::npos) return finish(openat(folder, ".", flags | O_CLOEXEC, mode));
+#ifdef SYS_openat2
+  static bool kernelResolvesBeneath = true;
+  if (kernelResolvesBeneath) {
+    open_how how{};
+    how.flags = static_cast<uint64_t>(flags | O_NOFOLLOW | O_CLOEXEC);
+    how.mode = (flags & O_CREAT) ? mode : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    int fd = static_cast<int>(syscall(SYS_openat2, folder, relative.c_str() + start, &how, sizeof how));
+    if (fd >= 0) return finish(fd);
+    if (errno == ENOSYS) kernelResolvesBeneath = false;
+    // Refused by a filter, or a rename meanwhile (EAGAIN): the walk below answers.
+    if (errno != ENOSYS && errno != EPERM && errno != EINVAL && errno != EAGAIN) return finish(-1);
+  }
+#endif
+  for (;;) {
+    size_t end = relative.find('/', start);
+    if (end == std::string::npos) break;
+    if (end > start) {
+      std::string name = relative.substr(start, end - start);
+      int next = openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (next < 0) return finish(-1);
+      close(folder);
+      folder = next;
+    }
+    start = end + 1;
+  }
+  return finish(openat(folder, relative.c_str() + start, flags | O_NOFOLLOW | O_CLOEXEC, mode));
 }
 
 bool IsShortName(const std::string& name) {
@@ -193,11 +251,12 @@ uint32_t ResolvePath(const std::string& path, HostPath* out) {
   const Drive* drive = FindDrive(w.drive);
   if (!drive) return plat::kErrorPathNotFound;
   std::string host = drive->folder;
+  out->driveLength = host.size();
   out->exists = true;
   out->isDirectory = true;
   for (size_t i = 0; i < w.names.size(); ++i) {
-    bool isDirectory = false;
-    std::string actual = FindEntry(host, w.names[i], &isDirectory);
+    EntryType type = EntryType::kFile;
+    std::string actual = FindEntry(host, w.names[i], &type);
     bool last = i + 1 == w.names.size();
     if (actual.empty()) {
       if (!last) return plat::kErrorPathNotFound;
@@ -208,13 +267,43 @@ uint32_t ResolvePath(const std::string& path, HostPath* out) {
     host += "/" + actual;
     w.names[i] = actual;
     if (out->exists) {
-      out->isDirectory = isDirectory;
-      if (!last && !isDirectory) return plat::kErrorPathNotFound;
+      if (type == EntryType::kLink) {
+        out->host = host;
+        return plat::kErrorAccessDenied;
+      }
+      out->isDirectory = type == EntryType::kFolder;
+      if (!last && !out->isDirectory) return plat::kErrorPathNotFound;
     }
   }
   out->host = host;
   out->windows = w.Text();
   return 0;
+}
+
+int OpenBelowDrive(const HostPath& path, int flags, unsigned mode) {
+  return OpenBeneath(path.host.substr(0, path.driveLength), path.host.substr(path.driveLength), flags, mode);
+}
+
+int OpenFolderOf(const HostPath& path, std::string* name) {
+  std::string relative = path.host.substr(path.driveLength);
+  size_t cut = relative.find_last_of('/');
+  if (cut == std::string::npos || cut + 1 == relative.size()) {
+    errno = EACCES;
+    return -1;
+  }
+  *name = relative.substr(cut + 1);
+  return OpenBeneath(path.host.substr(0, path.driveLength), relative.substr(0, cut), O_PATH | O_DIRECTORY, 0);
+}
+
+uint32_t MakeFolder(const HostPath& path) {
+  std::string name;
+  int folder = OpenFolderOf(path, &name);
+  if (folder < 0) return plat::kErrorAccessDenied;
+  int made = mkdirat(folder, name.c_str(), 0755);
+  int saved = errno;
+  close(folder);
+  if (made == 0) return 0;
+  return saved == EEXIST ? plat::kErrorAlreadyExists : saved == ENOSPC ? plat::kErrorDiskFull : plat::kErrorAccessDenied;
 }
 
 uint32_t CreateFolders(const std::string& path) {
@@ -226,8 +315,7 @@ uint32_t CreateFolders(const std::string& path) {
     HostPath p;
     if (uint32_t e = ResolvePath(prefix.Text(), &p)) return e;
     if (p.exists && !p.isDirectory) return plat::kErrorAlreadyExists;
-    std::error_code ec;
-    if (!p.exists && !fs::create_directory(p.host, ec)) return plat::kErrorAccessDenied;
+    if (!p.exists && MakeFolder(p) != 0) return plat::kErrorAccessDenied;
   }
   return 0;
 }

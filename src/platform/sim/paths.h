@@ -24,11 +24,29 @@ struct HostPath {
   std::string windows;   // the Windows path with the case of the names on disk
   bool exists;
   bool isDirectory;
+  size_t driveLength;    // host begins with the drive's folder, this many characters long
 };
 
 // 0, or kErrorPathNotFound when a folder on the way is missing (or the drive is unknown),
 // kErrorInvalidName for bad names. A missing last name is not an error: exists is false.
+// Nothing below a drive's folder is reached through a symbolic link (the drive's folder itself
+// may be one): a link on the way or as the last name gives kErrorAccessDenied, with out->host
+// naming that link.
 uint32_t ResolvePath(const std::string& path, HostPath* out);
+
+// Opens the host file or folder of a resolved path with open's flags and mode, following no
+// symbolic link below its drive's folder, even one put there after the path was resolved.
+// The descriptor, or -1 with errno set as open sets it (ELOOP or ENOTDIR for a link).
+int OpenBelowDrive(const HostPath& path, int flags, unsigned mode = 0);
+
+// The folder that holds the file of a resolved path, opened as OpenBelowDrive opens it (for the
+// calls that take a folder and a name: mkdirat, unlinkat, renameat), and the file's name in it.
+// -1 with errno EACCES for a drive's root, which no folder of the drive holds.
+int OpenFolderOf(const HostPath& path, std::string* name);
+
+// Creates the folder of a resolved path (the folder that holds it must exist), as OpenFolderOf
+// reaches it: 0, kErrorAlreadyExists, kErrorDiskFull or kErrorAccessDenied.
+uint32_t MakeFolder(const HostPath& path);
 
 // Creates the folder named by a Windows path and the folders above it, as they are missing.
 // 0, or the Windows error.
