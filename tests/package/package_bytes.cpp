@@ -38,6 +38,48 @@ Bytes Bzip2(const Bytes& content) {
   return out;
 }
 
+Bytes CompressedZeros(uint64_t count, int method) {
+  static const Bytes zeros(1 << 20, '\0');
+  char piece[1 << 16];
+  Bytes out;
+  if (method == 1) {
+    z_stream z = {};
+    if (deflateInit(&z, 9) != Z_OK) throw std::runtime_error("deflateInit");
+    int r = Z_OK;
+    do {
+      uint64_t n = count < zeros.size() ? count : zeros.size();
+      count -= n;
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+      z.avail_in = static_cast<uInt>(n);
+      do {
+        z.next_out = reinterpret_cast<Bytef*>(piece);
+        z.avail_out = sizeof piece;
+        r = deflate(&z, count ? Z_NO_FLUSH : Z_FINISH);
+        out.append(piece, sizeof piece - z.avail_out);
+      } while (z.avail_in > 0 || (!count && r != Z_STREAM_END));
+    } while (count);
+    deflateEnd(&z);
+    return out;
+  }
+  bz_stream b = {};
+  if (BZ2_bzCompressInit(&b, 9, 0, 0) != BZ_OK) throw std::runtime_error("BZ2_bzCompressInit");
+  int r = BZ_RUN_OK;
+  do {
+    uint64_t n = count < zeros.size() ? count : zeros.size();
+    count -= n;
+    b.next_in = const_cast<char*>(zeros.data());
+    b.avail_in = static_cast<unsigned>(n);
+    do {
+      b.next_out = piece;
+      b.avail_out = sizeof piece;
+      r = BZ2_bzCompress(&b, count ? BZ_RUN : BZ_FINISH);
+      out.append(piece, sizeof piece - b.avail_out);
+    } while (b.avail_in > 0 || (!count && r != BZ_STREAM_END));
+  } while (count);
+  BZ2_bzCompressEnd(&b);
+  return out;
+}
+
 Bytes RecordHeader(uint16_t type, uint16_t flags, uint32_t length) {
   Bytes b;
   PutU16(b, type);
