@@ -242,6 +242,9 @@ TEST_F(DataStreamTest, NoStreamWritesMoreThanItsDeclaredSize) {
   const std::vector<Case> cases = {
       {"zlib bomb: 64 MiB of zeros declared as 100 bytes", WithMethod(1, Bomb(1)), 100, 0x1180, ""},
       {"bzip2 bomb: 64 MiB of zeros declared as 100 bytes", WithMethod(2, Bomb(2)), 100, 0x2180, ""},
+      // A 32-bit count of the bytes written would wrap to 100, and the checksum of zeros is 0.
+      {"zlib, 2^32 + 100 zeros declared as 100 bytes", WithMethod(1, CompressedZeros((1ull << 32) + 100, 1)), 100,
+       0x1180, ""},
       {"zlib, exactly the declared size", FileData(content, 1), 40000, 0, content},
       {"bzip2, exactly the declared size", FileData(content, 2), 40000, 0, content},
       {"zlib, exactly two output blocks", FileData(twoBlocks, 1), 65536, 0, twoBlocks},

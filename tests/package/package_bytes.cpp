@@ -45,20 +45,40 @@ Bytes CompressedZeros(uint64_t count, int method) {
   if (method == 1) {
     z_stream z = {};
     if (deflateInit(&z, 9) != Z_OK) throw std::runtime_error("deflateInit");
-    int r = Z_OK;
-    do {
-      uint64_t n = count < zeros.size() ? count : zeros.size();
-      count -= n;
+    auto compress = [&](uint64_t n, int flush) {
+      Bytes o;
       z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
       z.avail_in = static_cast<uInt>(n);
+      int r;
       do {
         z.next_out = reinterpret_cast<Bytef*>(piece);
         z.avail_out = sizeof piece;
-        r = deflate(&z, count ? Z_NO_FLUSH : Z_FINISH);
-        out.append(piece, sizeof piece - z.avail_out);
-      } while (z.avail_in > 0 || (!count && r != Z_STREAM_END));
-    } while (count);
+        r = deflate(&z, flush);
+        if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) throw std::runtime_error("deflate");
+        o.append(piece, sizeof piece - z.avail_out);
+      } while (z.avail_out == 0 || (flush == Z_FINISH && r != Z_STREAM_END));
+      return o;
+    };
+    // Each MiB ends with a sync flush, on a byte of its own. Once a MiB's output repeats the
+    // one before it, the compressor's state no longer changes from one MiB to the next: that
+    // output is copied for the whole MiB that follow instead of compressing them again, so that
+    // even 4 GiB take a moment.
+    const uint64_t total = count;
+    Bytes previous;
+    while (count > zeros.size()) {
+      Bytes o = compress(zeros.size(), Z_SYNC_FLUSH);
+      count -= zeros.size();
+      out += o;
+      if (o == previous)
+        for (; count > zeros.size(); count -= zeros.size()) out += o;
+      previous = o;
+    }
+    out += compress(count, Z_FINISH);
     deflateEnd(&z);
+    // The trailer, big-endian, is the Adler-32 of all the zeros: sum 1, and n times 1 for the
+    // sum of sums.
+    uint32_t adler = static_cast<uint32_t>(total % 65521) << 16 | 1;
+    for (int i = 0; i < 4; ++i) out[out.size() - 4 + i] = static_cast<char>(adler >> (24 - 8 * i));
     return out;
   }
   bz_stream b = {};
