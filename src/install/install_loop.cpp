@@ -85,8 +85,9 @@ bool WriteUninstaller(const FileEntry& e, plat::FileHandle temporary) {
   }
   if (StatusFromStream(SeekData(e.dataOffset)) != 0) return false;
   // The texts are not checked by size or checksum, but data that cannot be read or
-  // decompressed makes an uninstaller that cannot work: that stops the installation.
-  int result = UnpackToFile(temporary, &g_stream.volume, e.dataLength, nullptr, nullptr);
+  // decompressed, or that hold more than the entry's size, make an uninstaller that cannot
+  // work: that stops the installation.
+  int result = UnpackToFile(temporary, &g_stream.volume, e.dataLength, e.size, nullptr, nullptr);
   if (result != kUnpackOk) {
     if (result == kUnpackCancelled || g_run.pageResult != kPageResultCancel)
       StatusFromUnpack(result, e.strings[0], g_text.secondPath);
@@ -98,8 +99,10 @@ bool WriteUninstaller(const FileEntry& e, plat::FileHandle temporary) {
 // Decompresses the entry's data into the temporary file and checks it.
 bool WriteFromStream(const FileEntry& e, plat::FileHandle* temporary) {
   if (StatusFromStream(SeekData(e.dataOffset)) != 0) return false;
-  uint32_t size = 0, checksum = 0;
-  int result = UnpackToFile(*temporary, &g_stream.volume, e.dataLength, &size, &checksum);
+  // Never more than the entry's size is written: a stream that holds more is damaged.
+  uint64_t size = 0;
+  uint32_t checksum = 0;
+  int result = UnpackToFile(*temporary, &g_stream.volume, e.dataLength, e.size, &size, &checksum);
   if (result != kUnpackOk) {
     if (result == kUnpackCancelled || g_run.pageResult != kPageResultCancel)
       StatusFromUnpack(result, e.strings[0], e.strings[0]);
@@ -262,12 +265,7 @@ bool InstallStep() {
         }
         SetEntryResult(e, kResultDeferred);
       } else if (locked) {
-        if (ScheduleDeleteAtRestart(g_text.sharedPath, g_text.secondPath)) {
-          g_run.restartState = kRestartNeeded;
-          SetEntryResult(e, kResultAtRestart);
-        } else {
-          SetEntryResult(e, kResultDenied);
-        }
+        ReplaceLockedFile(e, g_text.secondPath);
       } else {
         ReplaceFile(e, g_text.secondPath);
       }
@@ -308,10 +306,8 @@ void CompleteDeferredFiles() {
     const bool selfRegisterByEntryPoint =
         (e.flags & kFlagSelfRegister) && (e.flags2 & kRegistrationKindMask) == 0;
     if (FileExists(g_text.sharedPath) && IsFileLocked(g_text.sharedPath)) {
-      if (ScheduleDeleteAtRestart(g_text.sharedPath, temporary)) {
-        g_run.restartState = kRestartNeeded;
-        SetEntryResult(e, kResultAtRestart);
-      } else {
+      ReplaceLockedFile(e, temporary);
+      if (EntryResult(e) == kResultDenied) {
         SetInstallStatus(kStatusAccessDenied, g_text.sharedPath);
         plat::DeletePath(temporary);
         continue;

@@ -50,6 +50,13 @@ bool HeldByOthers(uint32_t error) {
   return error == plat::kErrorAccessDenied || error == plat::kErrorSharingViolation;
 }
 
+// Nothing can take a folder's place: neither now nor at the next restart, where the rename
+// would fail and leave the file missing.
+bool IsFolder(const char* path) {
+  uint32_t attributes = plat::FileAttributes(path);
+  return attributes != plat::kInvalidAttributes && (attributes & plat::kAttributeDirectory);
+}
+
 }  // namespace
 
 bool KeepExistingByVersion(const FileEntry& entry) {
@@ -73,6 +80,10 @@ bool KeepExistingByVersion(const FileEntry& entry) {
 
 void ReplaceLockedFile(FileEntry& entry, const char* temporaryName) {
   const char* destination = g_text.sharedPath;
+  if (IsFolder(destination)) {
+    SetEntryResult(entry, kResultDenied);
+    return;
+  }
   plat::FileHandle old = OpenExisting(destination, kOpenRead);
   if (old != plat::InvalidFile()) {
     bool same = false;
@@ -101,6 +112,7 @@ void ReplaceLockedFile(FileEntry& entry, const char* temporaryName) {
 void ReplaceFile(FileEntry& entry, const char* temporaryName) {
   const char* destination = g_text.sharedPath;
   SetEntryResult(entry, kResultDenied);
+  if (IsFolder(destination)) return;
   if (plat::WriteAccessTest(destination) == plat::kErrorAccessDenied) {
     uint32_t attributes = plat::FileAttributes(destination);
     plat::SetAttributes(destination, attributes & ~plat::kAttributeReadOnly);

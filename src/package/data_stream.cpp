@@ -128,7 +128,9 @@ int SeekData(uint32_t offset) {
   if (offset < g_stream.earlierBytes || g_stream.volume == plat::InvalidFile()) return kStreamUnreadable;
   uint64_t p = offset - g_stream.earlierBytes;
   if (g_stream.volumeNumber == 0) p += g_package.dataStart;
-  if (SetPosition(g_stream.volume, static_cast<uint32_t>(p + 4)) == plat::kInvalidPosition) return kStreamUnreadable;
+  // A position past 4 GiB is beyond any file the stream can be read from.
+  if (p + 4 >= plat::kInvalidPosition || SetPosition(g_stream.volume, static_cast<uint32_t>(p + 4)) == plat::kInvalidPosition)
+    return kStreamUnreadable;
   g_stream.remaining = g_stream.volumeDataSize - static_cast<uint32_t>(offset - g_stream.earlierBytes);
   return kStreamOk;
 }
@@ -177,7 +179,7 @@ struct Output {
   bool (*take)(Output* out, uint32_t produced, bool last);
   uint8_t* block;  // files: the output block, written when full and at the end
   plat::FileHandle file;
-  uint32_t written;
+  uint64_t written;
   uint32_t checksum;
   uint8_t method;  // read from the stream
 };
@@ -203,16 +205,19 @@ bool AdvanceInMemory(Output* out, uint32_t produced, bool) {
 }
 
 // The loop shared by both unpack operations: reads the method byte, feeds the stream in
-// chunks of 8192 bytes and hands every piece of output on. stageBase: 0 for files, 0x20 for
-// memory (detail codes 0x1x/0x2x and 0x3x/0x4x).
-int Unpack(plat::FileHandle* source, uint32_t length, uint8_t stageBase, Output* out) {
+// chunks of 8192 bytes and hands every piece of output on, at most size bytes in all. The
+// decompressor's room ends at size; once size bytes are out, it gets one spare byte of its own,
+// so that a stream which would produce more is told from one of exactly that size before any
+// byte past it is handed on. stageBase: 0 for files, 0x20 for memory (detail codes 0x1x/0x2x
+// and 0x3x/0x4x).
+int Unpack(plat::FileHandle* source, uint32_t length, uint32_t size, uint8_t stageBase, Output* out) {
   uint8_t& method = out->method;
   if (ReadData(source, &method, 1) != 0) return kUnpackDataError;
   uint64_t s = length ? length - 1u : 0;
   if (length == 0) {
-    uint32_t size = FileSizeOf(*source);
+    uint32_t fileSize = FileSizeOf(*source);
     uint32_t here = TellPosition(*source);
-    s = (size == plat::kInvalidPosition || here == plat::kInvalidPosition || size < here) ? 0 : size - here;
+    s = (fileSize == plat::kInvalidPosition || here == plat::kInvalidPosition || fileSize < here) ? 0 : fileSize - here;
   }
   if (s == 0) return kUnpackOk;
 
@@ -226,9 +231,12 @@ int Unpack(plat::FileHandle* source, uint32_t length, uint8_t stageBase, Output*
     FreeBlock(input);
     return (library == (zlib ? kZlibMemoryError : kBzip2MemoryError) && library != 0) ? kUnpackNoMemory : kUnpackDataError;
   }
+  const uint8_t stage = stageBase + (method == kMethodZlib ? kFileZlibInflate : kFileBzip2Run);
   int result = kUnpackOk;
   const uint8_t* next = input;
   uint32_t available = 0;
+  uint64_t total = 0;  // bytes handed on so far: never more than size
+  uint8_t spare;       // room past size: output there means the stream is longer than its size
   for (;;) {
     if (available == 0 && s > 0) {
       uint32_t n = s < kInputChunk ? static_cast<uint32_t>(s) : kInputChunk;
@@ -240,9 +248,23 @@ int Unpack(plat::FileHandle* source, uint32_t length, uint8_t stageBase, Output*
       next = input;
       available = n;
     }
+    uint8_t* to = out->buffer;
+    uint32_t room = out->room;
+    if (total == size) {
+      to = &spare;
+      room = 1;
+    } else if (size - total < room) {
+      room = static_cast<uint32_t>(size - total);
+    }
     uint32_t produced = 0;
     bool finish = s == 0 && available == 0;
-    DecompressResult r = DecompressStep(d, &next, &available, out->buffer, out->room, &produced, finish, &library);
+    DecompressResult r = DecompressStep(d, &next, &available, to, room, &produced, finish, &library);
+    if (to == &spare && produced != 0) {
+      g_stream.detailCode = DetailCode(stage, kDetailLongerThanSize);
+      result = kUnpackDataError;
+      break;
+    }
+    total += produced;
     if (!out->take(out, produced, r != kDecompressMore)) {
       result = kUnpackWriteFailed;
       break;
@@ -252,8 +274,7 @@ int Unpack(plat::FileHandle* source, uint32_t length, uint8_t stageBase, Output*
       break;
     }
     if (r != kDecompressMore) {
-      uint8_t stage = method == kMethodZlib ? kFileZlibInflate : kFileBzip2Run;
-      g_stream.detailCode = DetailCode(stageBase + stage, library);
+      g_stream.detailCode = DetailCode(stage, library);
       result = r == kDecompressNoMemory ? kUnpackNoMemory : kUnpackDataError;
       break;
     }
@@ -265,14 +286,14 @@ int Unpack(plat::FileHandle* source, uint32_t length, uint8_t stageBase, Output*
 
 }  // namespace
 
-int UnpackToFile(plat::FileHandle target, plat::FileHandle* source, uint32_t length, uint32_t* counter,
-                 uint32_t* checksum) {
+int UnpackToFile(plat::FileHandle target, plat::FileHandle* source, uint32_t length, uint32_t size,
+                 uint64_t* counter, uint32_t* checksum) {
   if (counter) *counter = 0;
   if (checksum) *checksum = 0;
   uint8_t* block = static_cast<uint8_t*>(AllocRetry(kOutputBlock));
   if (!block) return kUnpackNoMemory;
   Output out = {block, kOutputBlock, WriteToFile, block, target, 0, 0, 0};
-  int result = Unpack(source, length, 0, &out);
+  int result = Unpack(source, length, size, 0, &out);
   FreeBlock(block);
   if (counter) *counter = out.written;
   if (checksum) *checksum = out.checksum;
@@ -281,7 +302,7 @@ int UnpackToFile(plat::FileHandle target, plat::FileHandle* source, uint32_t len
 
 int UnpackToMemory(uint8_t* destination, plat::FileHandle* source, uint32_t size, uint32_t length) {
   Output out = {destination, size, AdvanceInMemory, nullptr, plat::InvalidFile(), 0, 0, 0};
-  int result = Unpack(source, length, kMemoryStageOffset, &out);
+  int result = Unpack(source, length, size, kMemoryStageOffset, &out);
   // The destination is exactly as large as the content: a stream that ends short of it does
   // not hold what its size says.
   if (result == kUnpackOk && out.room != 0) {

@@ -16,6 +16,13 @@ struct DataStream {
   bool gaveUp;               // the user gave up on a missing volume (the run is cancelled)
 };
 
+// The detail code of a decompression failure: the high byte says where it happened (0x10 zlib
+// start, 0x11 zlib inflate, 0x20 bzip2 start, 0x21 bzip2 decompression, while writing a file;
+// 0x30, 0x31, 0x40, 0x41 the same into memory), the low byte what: the library's result (two's
+// complement for negative results), or kDetailLongerThanSize when the stream holds more than
+// its declared size. zlib's results run from -6 to 2 and bzip2's from -9 to 4: none is 0x80.
+constexpr uint8_t kDetailLongerThanSize = 0x80;
+
 extern DataStream g_stream;
 
 // Results of UnpackToFile and UnpackToMemory.
@@ -51,12 +58,15 @@ int ReadData(plat::FileHandle* file, void* buffer, uint32_t size);
 plat::FileHandle NextVolume();
 
 // Decompresses one file's data (method byte and stream, length bytes; 0: up to the end of the
-// file) into target. counter and checksum, when given, receive the bytes written and their
-// rotate-and-add checksum.
-int UnpackToFile(plat::FileHandle target, plat::FileHandle* source, uint32_t length, uint32_t* counter,
-                 uint32_t* checksum);
+// file) into target, writing at most size bytes (the entry's declared size): a stream that
+// holds more is a data error (detail kDetailLongerThanSize), found before a byte past size is
+// written. A stream that holds less is not an error here: counter tells. counter and checksum,
+// when given, receive the bytes written and their rotate-and-add checksum.
+int UnpackToFile(plat::FileHandle target, plat::FileHandle* source, uint32_t length, uint32_t size,
+                 uint64_t* counter, uint32_t* checksum);
 
 // Decompresses length bytes (method byte and stream; 0: up to the end of the file) into
-// destination, which holds exactly size bytes.
+// destination, which holds exactly size bytes: a stream shorter or longer than size is a data
+// error.
 int UnpackToMemory(uint8_t* destination, plat::FileHandle* source, uint32_t size, uint32_t length);
 

@@ -39,8 +39,9 @@ DecompressResult DecompressStep(Decompressor* d, const uint8_t** input, uint32_t
   *produced = 0;
   if (d->method == kMethodZlib) {
     z_stream& z = d->zlib;
+    const uint32_t given = *inputSize;
     z.next_in = const_cast<Bytef*>(*input);
-    z.avail_in = *inputSize;
+    z.avail_in = given;
     z.next_out = output;
     z.avail_out = room;
     int r = inflate(&z, finish ? Z_FINISH : Z_NO_FLUSH);
@@ -50,6 +51,9 @@ DecompressResult DecompressStep(Decompressor* d, const uint8_t** input, uint32_t
     *libraryResult = r;
     if (r == Z_STREAM_END) return kDecompressEnd;
     if (r == Z_OK) return kDecompressMore;
+    // With finish, inflate says "buffer error" whenever it has not reached the end, also after
+    // it filled the room it was given: the caller drains the output and calls again.
+    if (r == Z_BUF_ERROR && (*produced > 0 || z.avail_in < given)) return kDecompressMore;
     // Without finish, "no progress" only means the input ran out: the caller feeds more.
     if (r == Z_BUF_ERROR && !finish && z.avail_in == 0 && z.avail_out > 0) return kDecompressMore;
     return r == Z_MEM_ERROR ? kDecompressNoMemory : kDecompressFailed;

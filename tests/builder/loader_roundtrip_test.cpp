@@ -48,9 +48,10 @@ class BuilderLoaderRoundTrip : public BuildTest {
       std::string target = "C:\\out\\" + std::to_string(i);
       machine.WriteFile(target, "");
       plat::FileHandle file = CreateAlways(target.c_str());
-      uint32_t size = 0, sum = 0;
+      uint64_t size = 0;
+      uint32_t sum = 0;
       plat::FileHandle in = g_stream.volume;
-      EXPECT_EQ(UnpackToFile(file, &in, entries[i].dataLength, &size, &sum), kUnpackOk) << i;
+      EXPECT_EQ(UnpackToFile(file, &in, entries[i].dataLength, entries[i].size, &size, &sum), kUnpackOk) << i;
       g_stream.volume = in;
       CloseFile(file);
       EXPECT_EQ(size, entries[i].size) << i;

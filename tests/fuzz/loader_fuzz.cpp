@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (e.dataLength == 0 || SeekData(e.dataOffset) != 0) continue;
         plat::FileHandle out = CreateAlways("P:\\out.bin");
         plat::FileHandle in = g_stream.volume;
-        UnpackToFile(out, &in, e.dataLength, nullptr, nullptr);
+        UnpackToFile(out, &in, e.dataLength, e.size, nullptr, nullptr);
         CloseFile(out);
       }
       CloseDataStream();

@@ -77,8 +77,9 @@ TEST_P(BuilderRoundTrip, LoadsAndExtractsWhatWasBuilt) {
       ASSERT_EQ(sim::CreateFolders(target.substr(0, target.rfind('\\'))), 0u);
       plat::FileHandle out = CreateAlways(target.c_str());
       plat::FileHandle in = g_stream.volume;
-      uint32_t size = 0, sum = 0;
-      ASSERT_EQ(UnpackToFile(out, &in, e.dataLength, &size, &sum), kUnpackOk) << e.strings[0];
+      uint64_t size = 0;
+      uint32_t sum = 0;
+      ASSERT_EQ(UnpackToFile(out, &in, e.dataLength, e.size, &size, &sum), kUnpackOk) << e.strings[0];
       CloseFile(out);
       EXPECT_EQ(size, e.size) << e.strings[0];
       EXPECT_EQ(sum, e.checksum) << e.strings[0];

@@ -34,6 +34,15 @@ Bytes Pattern(size_t n, int seed) {
   return b;
 }
 
+// One file's data made of an already compressed stream: the method byte, then the stream.
+Bytes WithMethod(int method, const Bytes& stream) { return Bytes(1, static_cast<char>(method)) + stream; }
+
+// 64 MiB of zeros compressed with the method: tens of kilobytes or less. Made once.
+const Bytes& Bomb(int method) {
+  static const Bytes zlib = CompressedZeros(64ull << 20, 1), bzip2 = CompressedZeros(64ull << 20, 2);
+  return method == 1 ? zlib : bzip2;
+}
+
 struct Piece {
   uint32_t offset, length;
   Bytes content;
@@ -60,15 +69,16 @@ class DataStreamTest : public ::testing::Test {
     strcpy(g_text.setupProgramPath, path.c_str());
   }
 
-  // Positions the stream and unpacks one piece into C:\out\name; returns the unpack result.
-  int Extract(const Piece& p, const std::string& name, uint32_t* size, uint32_t* sum) {
+  // Positions the stream and unpacks one piece into C:\out\name, writing at most declared
+  // bytes (by default more than any case holds); returns the unpack result.
+  int Extract(const Piece& p, const std::string& name, uint64_t* size, uint32_t* sum, uint32_t declared = 0xFFFFFFFFu) {
     int32_t status = SeekData(p.offset);
     if (status) return 100 + status;
     std::string target = "C:\\out\\" + name;
     machine.WriteFile(target, "");
     plat::FileHandle out = CreateAlways(target.c_str());
     plat::FileHandle in = g_stream.volume;
-    int r = UnpackToFile(out, &in, p.length, size, sum);
+    int r = UnpackToFile(out, &in, p.length, declared, size, sum);
     CloseFile(out);
     return r;
   }
@@ -91,7 +101,8 @@ TEST_F(DataStreamTest, FilesSplitAcrossAVolumeBoundaryComeOutWhole) {
                     {static_cast<uint32_t>(da.size() + db.size()), static_cast<uint32_t>(dc.size()), c}};
   int n = 0;
   for (const Piece& p : pieces) {
-    uint32_t size = 0, sum = 0;
+    uint64_t size = 0;
+    uint32_t sum = 0;
     std::string name = "file" + std::to_string(n++);
     ASSERT_EQ(Extract(p, name, &size, &sum), kUnpackOk) << name;
     EXPECT_EQ(size, p.content.size());
@@ -117,7 +128,8 @@ TEST_F(DataStreamTest, MissingVolumeFromTheMediumIsStatus18NamingIt) {
   WritePackage("C:\\dist\\setup.exe", a.substr(0, 20), {});
   ASSERT_EQ(LoadInstallerPackage(), kLoadOk);
   ASSERT_TRUE(OpenDataStream());
-  uint32_t size, sum;
+  uint64_t size;
+  uint32_t sum;
   EXPECT_EQ(Extract({0, static_cast<uint32_t>(a.size()), ""}, "x", &size, &sum), kUnpackReadFailed);
   EXPECT_EQ(StatusFromUnpack(kUnpackReadFailed, "x.dat", "C:\\out\\x"), kStatusUnreadable);
   EXPECT_STREQ(g_text.statusSubject, "x.dat");
@@ -135,7 +147,8 @@ TEST_F(DataStreamTest, VolumeNamesReplaceOnlyTheFilesExtension) {
     WritePackage(c.setup, a.substr(0, 7), {a.substr(7)});
     ASSERT_EQ(LoadInstallerPackage(), kLoadOk) << c.setup;
     ASSERT_TRUE(OpenDataStream());
-    uint32_t size, sum;
+    uint64_t size;
+    uint32_t sum;
     EXPECT_EQ(Extract({0, static_cast<uint32_t>(a.size()), ""}, "v", &size, &sum), kUnpackOk) << c.setup;
     EXPECT_STREQ(g_text.packagePath, c.volume);
     CloseDataStream();
@@ -179,7 +192,8 @@ TEST_F(DataStreamTest, DamagedAndEmptyData) {
   WritePackage("C:\\setup.exe", stream, {});
   ASSERT_EQ(LoadInstallerPackage(), kLoadOk);
   ASSERT_TRUE(OpenDataStream());
-  uint32_t size = 99, sum = 99;
+  uint64_t size = 99;
+  uint32_t sum = 99;
   uint32_t at = 0;
   EXPECT_EQ(Extract({at, static_cast<uint32_t>(damaged.size()), ""}, "d", &size, &sum), kUnpackDataError);
   EXPECT_EQ(g_stream.detailCode >> 8, 0x11);
@@ -204,9 +218,108 @@ TEST_F(DataStreamTest, TruncatedStreamIsADataError) {
     WritePackage("C:\\setup.exe", cut, {});
     ASSERT_EQ(LoadInstallerPackage(), kLoadOk);
     ASSERT_TRUE(OpenDataStream());
-    uint32_t size, sum;
+    uint64_t size;
+    uint32_t sum;
     EXPECT_EQ(Extract({0, static_cast<uint32_t>(cut.size()), ""}, "t", &size, &sum), kUnpackDataError) << method;
     CloseDataStream();
+  }
+}
+
+// However much a stream holds, no more than the entry's declared size reaches the file: a
+// stream that holds more is damaged (detail code stage and 0x80), and is found out before a
+// byte past the declared size is written. One that holds less is written whole: the
+// installation loop compares sizes and asks.
+TEST_F(DataStreamTest, NoStreamWritesMoreThanItsDeclaredSize) {
+  const Bytes content = Pattern(40000, 13), twoBlocks = Pattern(65536, 14);
+  struct Case {
+    const char* name;
+    Bytes data;  // method byte and stream
+    uint32_t declared;
+    uint16_t detail;  // 0: the stream is written; else the data error's detail code
+    Bytes written;    // what a stream that is written leaves in the file
+  };
+  const std::vector<Case> cases = {
+      {"zlib bomb: 64 MiB of zeros declared as 100 bytes", WithMethod(1, Bomb(1)), 100, 0x1180, ""},
+      {"bzip2 bomb: 64 MiB of zeros declared as 100 bytes", WithMethod(2, Bomb(2)), 100, 0x2180, ""},
+      // A 32-bit count of the bytes written would wrap to 100, and the checksum of zeros is 0.
+      {"zlib, 2^32 + 100 zeros declared as 100 bytes", WithMethod(1, CompressedZeros((1ull << 32) + 100, 1)), 100,
+       0x1180, ""},
+      {"zlib, exactly the declared size", FileData(content, 1), 40000, 0, content},
+      {"bzip2, exactly the declared size", FileData(content, 2), 40000, 0, content},
+      {"zlib, exactly two output blocks", FileData(twoBlocks, 1), 65536, 0, twoBlocks},
+      {"zlib, one byte longer", FileData(content + "x", 1), 40000, 0x1180, ""},
+      {"bzip2, one byte longer", FileData(content + "x", 2), 40000, 0x2180, ""},
+      {"zlib, one byte longer than two output blocks", FileData(twoBlocks + "x", 1), 65536, 0x1180, ""},
+      {"zlib, one byte shorter", FileData(content.substr(1), 1), 40000, 0, content.substr(1)},
+      {"bzip2, one byte shorter", FileData(content.substr(1), 2), 40000, 0, content.substr(1)},
+      {"one byte declared as empty", FileData("x", 1), 0, 0x1180, ""},
+      {"empty, declared as empty", FileData("", 2), 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WritePackage("C:\\setup.exe", c.data, {});
+    ASSERT_TRUE(LoadPackage());
+    ASSERT_TRUE(OpenDataStream());
+    g_stream.detailCode = 0;
+    uint64_t size = 99;
+    uint32_t sum = 99;
+    int result = Extract({0, static_cast<uint32_t>(c.data.size()), ""}, "f", &size, &sum, c.declared);
+    const Bytes onDisk = machine.ReadFile("C:\\out\\f");
+    EXPECT_LE(onDisk.size(), c.declared);
+    EXPECT_LE(size, c.declared);
+    if (c.detail) {
+      EXPECT_EQ(result, kUnpackDataError);
+      EXPECT_EQ(g_stream.detailCode, c.detail);
+      EXPECT_EQ(StatusFromUnpack(result, "f.bin", "C:\\out\\f"), kStatusInvalidData);
+    } else {
+      EXPECT_EQ(result, kUnpackOk);
+      EXPECT_EQ(onDisk, c.written);
+      EXPECT_EQ(size, c.written.size());
+      EXPECT_EQ(sum, RotateAddChecksum(0, c.written.data(), c.written.size()));
+    }
+    CloseDataStream();
+  }
+}
+
+// A record decompressed into memory has room for exactly its size: a stream that holds more or
+// less is a data error, and nothing is written past the room.
+TEST_F(DataStreamTest, RecordsIntoMemoryHoldExactlyTheirSize) {
+  const Bytes content = Pattern(5000, 15);
+  for (int method : {1, 2}) {
+    const uint16_t longer = method == 1 ? 0x3180 : 0x4180;
+    struct Case {
+      const char* name;
+      Bytes data;
+      uint32_t size;
+      int result;
+      uint16_t detail;  // for data errors: the whole code, or only the stage when the low byte is 0
+    };
+    const std::vector<Case> cases = {
+        {"exactly its size", FileData(content, method), 5000, kUnpackOk, 0},
+        {"one byte longer", FileData(content + "x", method), 5000, kUnpackDataError, longer},
+        {"one byte shorter", FileData(content.substr(1), method), 5000, kUnpackDataError,
+         static_cast<uint16_t>(longer & 0xFF00)},
+        {"64 MiB of zeros for 100 bytes", WithMethod(method, Bomb(method)), 100, kUnpackDataError, longer},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (method == 1 ? ", zlib" : ", bzip2"));
+      machine.WriteFile("C:\\record.bin", c.data);
+      plat::FileHandle in = OpenExisting("C:\\record.bin", kOpenRead);
+      ASSERT_NE(in, plat::InvalidFile());
+      std::vector<uint8_t> room(c.size + 1, 0x5A);  // one guard byte past the room
+      g_stream.detailCode = 0;
+      EXPECT_EQ(UnpackToMemory(room.data(), &in, c.size, static_cast<uint32_t>(c.data.size())), c.result);
+      CloseFile(in);
+      EXPECT_EQ(room[c.size], 0x5A) << "nothing past the room";
+      if (c.result == kUnpackOk) {
+        EXPECT_EQ(Bytes(room.begin(), room.end() - 1), content);
+      } else if (c.detail & 0xFF) {
+        EXPECT_EQ(g_stream.detailCode, c.detail);
+      } else {
+        EXPECT_EQ(g_stream.detailCode & 0xFF00, c.detail);
+        EXPECT_NE(g_stream.detailCode & 0xFF, kDetailLongerThanSize);
+      }
+    }
   }
 }
 
@@ -239,7 +352,7 @@ TEST_F(DataStreamTest, WriteFailureAndOpenFailure) {
   machine.WriteFile("C:\\out\\r", "");
   plat::FileHandle readOnly = OpenExisting("C:\\out\\r", kOpenRead);
   plat::FileHandle in = g_stream.volume;
-  EXPECT_EQ(UnpackToFile(readOnly, &in, static_cast<uint32_t>(a.size()), nullptr, nullptr), kUnpackWriteFailed);
+  EXPECT_EQ(UnpackToFile(readOnly, &in, static_cast<uint32_t>(a.size()), 1000, nullptr, nullptr), kUnpackWriteFailed);
   CloseFile(readOnly);
   EXPECT_EQ(StatusFromUnpack(kUnpackWriteFailed, "r.bin", "C:\\out\\r"), kStatusCannotWrite);
   EXPECT_STREQ(g_text.statusSubject, "C:\\out\\r");

@@ -85,6 +85,8 @@ TEST_F(Malformed, OffsetsThatPointOutsideTheirRecordAreRefused) {
       {"title without its NUL", [] { return Package(Header(), Language(), Record(5176, "no end")); }},
       {"record longer than the file", [] { Bytes r = Record(5174, "pictures"); SetU32(r, 4, 0xFFFFFFF8u); return Package(Header(), Language(), r); }},
       {"envelope too short for its method byte", [] { Bytes r; PutU16(r, 5174); PutU16(r, 1); PutU32(r, 4); PutU32(r, 10); return Package(Header(), Language(), r); }},
+      {"zlib envelope declaring one byte less than its stream holds", [] { Bytes r = Record(5174, "pictures", 1); SetU32(r, 8, 7); return Package(Header(), Language(), r); }},
+      {"bzip2 envelope declaring one byte less than its stream holds", [] { Bytes r = Record(5174, "pictures", 2); SetU32(r, 8, 7); return Package(Header(), Language(), r); }},
       {"envelope declaring 4 GB", [] { Bytes r = Record(5174, "pictures", 1); SetU32(r, 8, 0xFFFFFFFFu); return Package(Header(), Language(), r); }},
       {"no data section", [] { Bytes p = Package(Header(), Language()); return p.substr(0, p.size() - 12); }},
   };

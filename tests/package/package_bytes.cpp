@@ -38,6 +38,68 @@ Bytes Bzip2(const Bytes& content) {
   return out;
 }
 
+Bytes CompressedZeros(uint64_t count, int method) {
+  static const Bytes zeros(1 << 20, '\0');
+  char piece[1 << 16];
+  Bytes out;
+  if (method == 1) {
+    z_stream z = {};
+    if (deflateInit(&z, 9) != Z_OK) throw std::runtime_error("deflateInit");
+    auto compress = [&](uint64_t n, int flush) {
+      Bytes o;
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+      z.avail_in = static_cast<uInt>(n);
+      int r;
+      do {
+        z.next_out = reinterpret_cast<Bytef*>(piece);
+        z.avail_out = sizeof piece;
+        r = deflate(&z, flush);
+        if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) throw std::runtime_error("deflate");
+        o.append(piece, sizeof piece - z.avail_out);
+      } while (z.avail_out == 0 || (flush == Z_FINISH && r != Z_STREAM_END));
+      return o;
+    };
+    // Each MiB ends with a sync flush, on a byte of its own. Once a MiB's output repeats the
+    // one before it, the compressor's state no longer changes from one MiB to the next: that
+    // output is copied for the whole MiB that follow instead of compressing them again, so that
+    // even 4 GiB take a moment.
+    const uint64_t total = count;
+    Bytes previous;
+    while (count > zeros.size()) {
+      Bytes o = compress(zeros.size(), Z_SYNC_FLUSH);
+      count -= zeros.size();
+      out += o;
+      if (o == previous)
+        for (; count > zeros.size(); count -= zeros.size()) out += o;
+      previous = o;
+    }
+    out += compress(count, Z_FINISH);
+    deflateEnd(&z);
+    // The trailer, big-endian, is the Adler-32 of all the zeros: sum 1, and n times 1 for the
+    // sum of sums.
+    uint32_t adler = static_cast<uint32_t>(total % 65521) << 16 | 1;
+    for (int i = 0; i < 4; ++i) out[out.size() - 4 + i] = static_cast<char>(adler >> (24 - 8 * i));
+    return out;
+  }
+  bz_stream b = {};
+  if (BZ2_bzCompressInit(&b, 9, 0, 0) != BZ_OK) throw std::runtime_error("BZ2_bzCompressInit");
+  int r = BZ_RUN_OK;
+  do {
+    uint64_t n = count < zeros.size() ? count : zeros.size();
+    count -= n;
+    b.next_in = const_cast<char*>(zeros.data());
+    b.avail_in = static_cast<unsigned>(n);
+    do {
+      b.next_out = piece;
+      b.avail_out = sizeof piece;
+      r = BZ2_bzCompress(&b, count ? BZ_RUN : BZ_FINISH);
+      out.append(piece, sizeof piece - b.avail_out);
+    } while (b.avail_in > 0 || (!count && r != BZ_STREAM_END));
+  } while (count);
+  BZ2_bzCompressEnd(&b);
+  return out;
+}
+
 Bytes RecordHeader(uint16_t type, uint16_t flags, uint32_t length) {
   Bytes b;
   PutU16(b, type);

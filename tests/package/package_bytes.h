@@ -13,6 +13,9 @@ void SetU32(Bytes& b, size_t at, uint32_t v);
 
 Bytes Zlib(const Bytes& content);
 Bytes Bzip2(const Bytes& content);
+// count zero bytes compressed with method 1 (zlib) or 2 (bzip2), fed in pieces so that the
+// zeros are never held whole: a small stream that decompresses to far more than it holds.
+Bytes CompressedZeros(uint64_t count, int method);
 
 // A record header (also the framing of the uninstall log): type, flags, payload length.
 Bytes RecordHeader(uint16_t type, uint16_t flags, uint32_t length);

@@ -289,7 +289,8 @@ TEST_F(InstallationFaults, NoFreeTemporaryNameLeavesTheEarlierFilesAlone) {
     EXPECT_EQ(machine().ReadFile(std::string("C:\\Apps\\Tool\\tool.exe.$$") + last), std::string("left by run ") + last);
 }
 
-// Data that decompress but do not match the entry's size or checksum: the user decides.
+// Data that decompress but do not match the entry's checksum, or fall short of its size: the
+// user decides.
 TEST_F(InstallationFaults, ADataErrorAsksWhetherToKeepTheFile) {
   const std::string content = Noise(3000, 6);
   const std::string question =
@@ -311,7 +312,7 @@ TEST_F(InstallationFaults, ADataErrorAsksWhetherToKeepTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Built b = BuildPackage(Manifest({File("a.txt", "a"), File("b.bin", content), File("c.txt", "c")}));
-    b.SetU32(b.FieldAt("b.bin", c.field), c.field == 20 ? b.Entry("b.bin").checksum ^ 1 : 2999);
+    b.SetU32(b.FieldAt("b.bin", c.field), c.field == 20 ? b.Entry("b.bin").checksum ^ 1 : 3001);
     b.prepare = [](TestMachine& m) { m.WriteFile("C:\\Apps\\Tool\\old.txt", "the folder exists"); };
     std::vector<std::string> script = {"next"};
     script.insert(script.end(), c.script.begin(), c.script.end());
@@ -333,7 +334,8 @@ TEST_F(InstallationFaults, ADataErrorAsksWhetherToKeepTheFile) {
   }
 }
 
-// Damaged compressed data: status 31, the decompressor's detail code on the finish page.
+// Damaged compressed data, also data longer than the entry's size: status 31 without a
+// question, the decompressor's detail code on the finish page.
 TEST_F(InstallationFaults, DamagedCompressedDataStopsWithTheDetailCode) {
   const std::string content = Noise(100000, 7);
   struct Case {
@@ -351,6 +353,12 @@ TEST_F(InstallationFaults, DamagedCompressedDataStopsWithTheDetailCode) {
        "b.bin: This file contains invalid data. (error 21FB)"},
       {"unknown method", "zlib", [](Built& b) { b.bytes[b.DataAt("b.bin")] = 7; },
        "b.bin: This file contains invalid data."},
+      // More data than the entry's size: nothing is asked, whatever the checksum says.
+      {"zlib data one byte longer than the size", "zlib",
+       [](Built& b) { b.SetU32(b.FieldAt("b.bin", 24), 99999); },
+       "b.bin: This file contains invalid data. (error 1180)"},
+      {"bzip2 data far longer than the size", "bzip2", [](Built& b) { b.SetU32(b.FieldAt("b.bin", 24), 100); },
+       "b.bin: This file contains invalid data. (error 2180)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -360,6 +368,8 @@ TEST_F(InstallationFaults, DamagedCompressedDataStopsWithTheDetailCode) {
     c.damage(b);
     WizardRun run = RunOn(b);
     EXPECT_EQ(run.exitCode, 31) << run.Transcript();
+    for (const std::string& text : run.MessageTexts())
+      EXPECT_EQ(text.rfind("Data error", 0), std::string::npos) << "damaged data are not offered to keep";
     EXPECT_EQ(FinishText(run), kFailed + c.reason);
     EXPECT_EQ(machine().ReadFile(InFolder("a.txt")), "a");
     EXPECT_FALSE(Exists(InFolder("b.bin")));
@@ -421,6 +431,57 @@ TEST_F(InstallationFaults, ALockedDestinationIsReplacedAtTheRestart) {
     EXPECT_EQ(machine().ReadFile(InFolder("busy.dll")), "new library");
     EXPECT_NE(plat::FileAttributes("C:\\Apps\\Tool\\busy.dll") & plat::kAttributeReadOnly, 0u);
     EXPECT_EQ(TemporaryFiles(machine()), std::vector<std::string>());
+  }
+}
+
+// A folder standing where a file is to be installed: the file cannot take its place, now or at
+// the next start of Windows. The installation stops with status 22 naming the destination,
+// schedules nothing for the restart, leaves no temporary file, and no uninstall log lists the
+// file; a restart afterwards changes nothing. Whether the destination counts as held by
+// another program (fonts) or is placed only after the loop (shared system files) makes no
+// difference.
+TEST_F(InstallationFaults, AFolderInTheWayOfAFileIsAccessDenied) {
+  struct Case {
+    const char* name;
+    const char* destination;   // the manifest's destination kind
+    std::string on10, on98;    // where the file belongs on each machine
+    bool laterFilesPlaced;     // the loop goes on: the file was to be placed after it
+  };
+  const std::vector<Case> cases = {
+      {"installation folder", "install", InFolder("tool.exe"), InFolder("tool.exe"), false},
+      {"fonts folder", "fonts", "C:\\Windows\\Fonts\\tool.exe", "C:\\WINDOWS\\FONTS\\tool.exe", false},
+      {"shared system file", "shared", "C:\\Windows\\system32\\tool.exe", "C:\\WINDOWS\\SYSTEM\\tool.exe", true},
+  };
+  for (const char* preset : {"10", "98"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " on " + preset);
+      const std::string path = std::string(preset) == "10" ? c.on10 : c.on98;
+      json blocked = File("tool.exe", "new tool");
+      blocked["destination"] = c.destination;
+      json manifest = Manifest({json{{"path", "uninstall.exe"}, {"uninstaller", true}}, File("first.txt", "1"), blocked,
+                                File("last.txt", "3")});
+      manifest["uninstaller"] = {{"text", "uninstaller image"}};
+      Built b = BuildPackage(manifest);
+      b.preset = preset;
+      const std::string inside = path + "\\inside.txt";
+      b.prepare = [inside](TestMachine& m) { m.WriteFile(inside, "a folder, not a file"); };
+      WizardRun run = RunOn(b);
+      EXPECT_EQ(run.exitCode, 22) << run.Transcript();
+      EXPECT_EQ(FinishText(run), kFailed + std::string("The access to the following file is denied:\n") + path);
+      EXPECT_TRUE(run.Named("restart").empty()) << run.Transcript();
+      EXPECT_EQ(machine().ReadFile(InFolder("first.txt")), "1");
+      EXPECT_EQ(Exists(InFolder("last.txt")), c.laterFilesPlaced);
+      EXPECT_EQ(machine().ReadFile(inside), "a folder, not a file");
+      EXPECT_EQ(TemporaryFiles(machine()), std::vector<std::string>());
+      EXPECT_TRUE(sim::PendingRenames().empty());
+      const std::string uninstaller = machine().ReadFile(InFolder("uninstall.exe"));
+      EXPECT_EQ(uninstaller.find("tool.exe"), std::string::npos) << "no log lists the file";
+
+      sim::RestartReport restart = sim::StartWindowsAgain();
+      EXPECT_EQ(restart.operations, std::vector<std::string>());
+      EXPECT_EQ(machine().ReadFile(inside), "a folder, not a file");
+      EXPECT_EQ(TemporaryFiles(machine()), std::vector<std::string>());
+    }
   }
 }
 

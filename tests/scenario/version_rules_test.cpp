@@ -179,4 +179,31 @@ TEST(VersionRules, ALockedFileThatCannotWaitForTheRestartIsReported) {
   EXPECT_EQ(g_run.restartState, kRestartNone);
 }
 
+// A folder where the file belongs cannot be replaced, now or at the next start of Windows
+// (whose rename would fail and leave the file missing): 27, with nothing left for the restart,
+// whether the placement sees it as an ordinary destination or as one held by another program.
+TEST(VersionRules, AFolderInTheWayIsNeverReplaced) {
+  for (bool locked : {false, true}) {
+    for (bool readOnly : {false, true}) {
+      SCOPED_TRACE(std::string(locked ? "ReplaceLockedFile" : "ReplaceFile") + (readOnly ? ", read-only folder" : ""));
+      TestMachine m("10", [](nlohmann::json& j) { j["in_use"] = nlohmann::json::array(); });
+      g_startup.ntFamily = true;
+      m.WriteFile(std::string(kDestination) + "\\inside.txt", "inside");
+      const uint32_t attributes = plat::kAttributeDirectory | (readOnly ? plat::kAttributeReadOnly : 0);
+      ASSERT_TRUE(plat::SetAttributes(kDestination, attributes));
+      m.WriteFile(kTemporary, "new");
+      strcpy(g_text.sharedPath, kDestination);
+      TestEntry e(0, 0, 0, 0, 3);
+      if (locked) ReplaceLockedFile(e.entry, kTemporary);
+      else ReplaceFile(e.entry, kTemporary);
+      EXPECT_EQ(EntryResult(e.entry), kResultDenied);
+      EXPECT_EQ(plat::FileAttributes(kDestination), attributes) << "the folder stays as it was";
+      EXPECT_EQ(m.ReadFile(std::string(kDestination) + "\\inside.txt"), "inside");
+      EXPECT_EQ(m.ReadFile(kTemporary), "new") << "the caller deletes the temporary file";
+      EXPECT_EQ(g_run.restartState, kRestartNone);
+      EXPECT_TRUE(sim::PendingRenames().empty());
+    }
+  }
+}
+
 }  // namespace

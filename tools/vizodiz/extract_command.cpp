@@ -78,11 +78,18 @@ Outcome ExtractEntry(const FileEntry& e) {
     return refusal.empty() ? Outcome{error, false} : Outcome{refusal, true};
   }
   plat::FileHandle in = g_stream.volume;
-  uint32_t size = 0, checksum = 0;
-  int result = UnpackToFile(out, &in, e.dataLength, &size, &checksum);
+  uint64_t size = 0;
+  uint32_t checksum = 0;
+  // At most the entry's size is written: data that decompress to more are damaged.
+  int result = UnpackToFile(out, &in, e.dataLength, e.size, &size, &checksum);
   CloseFile(out);
   std::string problem;
-  if (result == kUnpackDataError) {
+  if (result == kUnpackDataError && (g_stream.detailCode & 0xFF) == kDetailLongerThanSize) {
+    char detail[96];
+    snprintf(detail, sizeof detail, "its data hold more than its size of %u bytes (error %4.4X)", e.size,
+             g_stream.detailCode);
+    problem = detail;
+  } else if (result == kUnpackDataError) {
     char detail[64];
     snprintf(detail, sizeof detail, "damaged data (error %4.4X)", g_stream.detailCode);
     problem = detail;
