@@ -3,6 +3,7 @@
 // machine opened here.
 #pragma once
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,12 @@ bool HasMachine();
 // check ID, type ID TEXT, key enter, key escape, answer yes|no|ok|cancel; '#' starts a
 // comment). False with a reason for a line it cannot read.
 bool LoadUserScript(const std::string& path, std::string* error);
+
+// Thrown from a message box when the default user gives up at a question that keeps coming back
+// (window_manager.h, kDefaultUserPatience): the run ends there; what() says which question.
+struct UserGaveUp : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 void SetUserActions(const std::vector<std::string>& actions);
 
 // Appends one line to events.jsonl; the event's name goes first.
