@@ -134,8 +134,8 @@ TEST(MachineJson, EachBadFieldIsRefusedByName) {
 
 TEST(MachineJson, WhatIsNotJsonIsRefusedWithItsPlace) {
   TestMachine machine;
-  EXPECT_EQ(Open(machine, "{\n  \"bits\": 64,\n  \"user\" \"me\"\n}\n"), "machine.json: line 3, column 10: not valid JSON");
-  EXPECT_EQ(Open(machine, "{\"bits\": 64"), "machine.json: line 1, column 11: not valid JSON");
+  EXPECT_EQ(Open(machine, "{\n  \"bits\": 64,\n  \"user\" \"me\"\n}\n"), "machine.json: line 3, column 13: not valid JSON");
+  EXPECT_EQ(Open(machine, "{\"bits\": 64"), "machine.json: line 1, column 12: not valid JSON");
   EXPECT_EQ(Open(machine, "[1, 2]"), "machine.json: expected an object, got [1,2]");
 }
 

@@ -26,7 +26,7 @@ check_help() {
     awk -v cmd="usage: vizodiz $command" -v opt="$option" '
       index($0, cmd) == 1 { inside = 1; next }
       /^usage: / { inside = 0 }
-      inside && $1 ~ /^-/ { n = split($0, w, /  +/); for (i = 1; i <= n; i++) if (w[i] ~ ("(^|, )" opt "( |$)") && i < n && w[n] != "") found = 1 }
+      inside && $1 ~ /^-/ { n = split($0, w, /  +/); for (i = 1; i <= n; i++) if (w[i] ~ ("(^|, )" opt "(,| |$)") && i < n && w[n] != "") found = 1 }
       END { exit !found }' "$out" ||
       { echo "FAIL ($how): option $option of '$usage' has no line saying what it does"; fail=1; }
   done

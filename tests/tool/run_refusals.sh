@@ -12,7 +12,7 @@ head -c 1012 /dev/zero | tr '\0' 'M' > stub.bin
 head -c 3000 /dev/urandom > a.bin
 head -c 3000 /dev/urandom > b.bin
 cat > m.json <<'JSON'
-{"product": "Tool", "defaultFolder": "C:\\Apps\\Tool", "files": ["a.bin", "b.bin"]}
+{"product": "Tool", "files": ["a.bin", "b.bin"]}
 JSON
 
 # Builds the package into the machine's C:\Setup with a continuation volume.
@@ -48,7 +48,7 @@ new_machine whole
 out=$("$tool" run whole/drives/c/Setup/setup.exe --machine whole -- /DEL 2>&1)
 code=$?
 [ $code = 0 ] || { echo "FAIL (with the volume): exit $code"; echo "$out"; fail=1; }
-cmp -s b.bin whole/drives/c/Apps/Tool/b.bin || { echo "FAIL (with the volume): b.bin not installed"; fail=1; }
+cmp -s b.bin "whole/drives/c/Program Files (x86)/Tool/b.bin" || { echo "FAIL (with the volume): b.bin not installed"; fail=1; }
 grep -q user_gave_up whole/events.jsonl && { echo "FAIL (with the volume): the user gave up"; fail=1; }
 
 # The volume is missing: the disk prompt comes back until the default user gives up.
@@ -59,12 +59,14 @@ code=$?
 [ $code = 2 ] || { echo "FAIL (missing volume): exit $code, expected 2"; fail=1; }
 grep -q '^vizodiz run: the simulated user gave up after 200 answers without a new window: the message box ".*" keeps coming back:$' err.txt ||
   { echo "FAIL (missing volume): no clear message"; cat err.txt; fail=1; }
-grep -q 'setup.D01\|disk' err.txt || { echo "FAIL (missing volume): the message does not show the question"; cat err.txt; fail=1; }
-boxes=$(grep -c '"event":"message_box"' missing/events.jsonl)
-[ "$boxes" = 201 ] || { echo "FAIL (missing volume): $boxes message boxes, expected 201"; fail=1; }
+grep -qx 'Please insert disk number 2.' err.txt || { echo "FAIL (missing volume): the message does not show the question"; cat err.txt; fail=1; }
+# Asked once, then again up to the user's patience (200 times); the last time it is not answered.
+prompts=$(grep -c '"event":"message_box".*Please insert disk number 2' missing/events.jsonl)
+[ "$prompts" = 201 ] || { echo "FAIL (missing volume): $prompts disk prompts, expected 201"; fail=1; }
 grep -q '(the same message box and answer 200 more times)' out.txt ||
   { echo "FAIL (missing volume): the transcript does not count the repeated box"; tail -20 out.txt; fail=1; }
-[ -e missing/drives/c/Apps/Tool/b.bin ] && { echo "FAIL (missing volume): b.bin installed"; fail=1; }
+[ -e "missing/drives/c/Program Files (x86)/Tool/b.bin" ] && { echo "FAIL (missing volume): b.bin installed"; fail=1; }
+grep -q '^exit code' out.txt && { echo "FAIL (missing volume): an exit code of the installer was printed"; fail=1; }
 
 [ $fail = 0 ] && echo ok
 exit $fail

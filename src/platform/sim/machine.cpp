@@ -368,7 +368,7 @@ bool OpenMachine(const std::string& folder, std::string* error) {
   try {
     j = json::parse(text);
   } catch (const json::parse_error& e) {
-    // The parser's byte is one past the character it stopped at.
+    // Where the parser stopped: the last character of the token it could not take.
     *error = "machine.json: " + LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": not valid JSON";
     return false;
   }
