@@ -43,13 +43,17 @@ code=$?
 [ "$out" = "vizodiz run: user.txt:2: click: expected a control id from 0 to 65535, got \"OK\"" ] ||
   { echo "FAIL (user script): $out"; fail=1; }
 
-# The volume is there: the run from a temporary copy installs both files.
+# The volume is there: the run from a temporary copy installs both files; the question whether to
+# create the folder comes once and the next page follows.
 new_machine whole
 out=$("$tool" run whole/drives/c/Setup/setup.exe --machine whole -- /DEL 2>&1)
 code=$?
 [ $code = 0 ] || { echo "FAIL (with the volume): exit $code"; echo "$out"; fail=1; }
 cmp -s b.bin "whole/drives/c/Program Files (x86)/Tool/b.bin" || { echo "FAIL (with the volume): b.bin not installed"; fail=1; }
 grep -q user_gave_up whole/events.jsonl && { echo "FAIL (with the volume): the user gave up"; fail=1; }
+[ "$(grep -c '"event":"message_box"' whole/events.jsonl)" = 1 ] &&
+  grep -A1 '"event":"message_box"' whole/events.jsonl | grep -q '"event":"window_shown"' ||
+  { echo "FAIL (with the volume): not one question followed by a new page"; fail=1; }
 
 # The volume is missing: the disk prompt comes back until the default user gives up.
 new_machine missing

@@ -99,15 +99,15 @@ bool HasMachine();
 
 // The simulated user: one action per line (docs/user-script.md: next, back, cancel, click ID,
 // check ID, type ID TEXT, key enter, key escape, answer yes|no|ok|cancel; '#' starts a
-// comment). False with a reason for a line it cannot read.
+// comment). False with the line's number and what was expected there for a line it cannot read.
 bool LoadUserScript(const std::string& path, std::string* error);
+void SetUserActions(const std::vector<std::string>& actions);
 
 // Thrown from a message box when the default user gives up at a question that keeps coming back
 // (window_manager.h, kDefaultUserPatience): the run ends there; what() says which question.
 struct UserGaveUp : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-void SetUserActions(const std::vector<std::string>& actions);
 
 // Appends one line to events.jsonl; the event's name goes first.
 void RecordEvent(const std::string& name, nlohmann::json details = nlohmann::json::object());
