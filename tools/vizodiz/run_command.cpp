@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -7,6 +8,7 @@
 #include "package_session.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/paths.h"
+#include "platform/sim/window_manager.h"
 #include "platform/types.h"
 #include "startup/win_main.h"
 
@@ -127,19 +129,20 @@ int RunCommand(const std::vector<std::string>& args) {
 
   printf("running %s%s%s on Windows %u.%u (%s)\n", m.programPath.c_str(), commandLine.empty() ? "" : " ",
          commandLine.c_str(), m.major, m.minor, machine.c_str());
-  int code = 0;
-  std::string gaveUp;
-  try {
-    code = WinMain(nullptr, nullptr, commandLine.data(), plat::kSwShowNormal);
-  } catch (const sim::UserGaveUp& e) {
-    gaveUp = e.what();
-  }
+  // A question that keeps coming back ends the run where it is asked: what happened is shown, and
+  // the tool ends with the reason.
+  sim::SetGiveUpHook([&](const std::string& reason) {
+    PrintTranscript(sim::ReadEvents(), eventsBefore);
+    PrintChanges(before, TakeSnapshot());
+    fflush(stdout);
+    fprintf(stderr, "vizodiz run: %s\n", reason.c_str());
+    exit(2);
+  });
+  int code = WinMain(nullptr, nullptr, commandLine.data(), plat::kSwShowNormal);
+  sim::SetGiveUpHook(nullptr);
   std::vector<nlohmann::ordered_json> events = sim::ReadEvents();
   PrintTranscript(events, eventsBefore);
   PrintChanges(before, TakeSnapshot());
-  // The run ended at a question that kept coming back: the installer has no exit code.
-  fflush(stdout);
-  if (!gaveUp.empty()) throw std::runtime_error(gaveUp);
   printf("exit code: %d\n", code);
   fflush(stdout);
   return code & 0xFF;

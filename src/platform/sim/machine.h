@@ -104,7 +104,8 @@ bool LoadUserScript(const std::string& path, std::string* error);
 void SetUserActions(const std::vector<std::string>& actions);
 
 // Thrown from a message box when the default user gives up at a question that keeps coming back
-// (window_manager.h, kDefaultUserPatience): the run ends there; what() says which question.
+// (window_manager.h, kDefaultUserPatience, SetGiveUpHook): the run ends there; what() says which
+// question.
 struct UserGaveUp : std::runtime_error {
   using std::runtime_error::runtime_error;
 };

@@ -103,6 +103,11 @@ std::string DescribeWindow(plat::WindowHandle window);
 // visible (a new page, a question dialog); the `window_shown` event describes the whole
 // top-level window it belongs to.
 void SetWindowShownHook(std::function<void(plat::WindowHandle)> hook);
+// Called with the reason when the default user gives up at a question that keeps coming back,
+// before UserGaveUp is thrown. A program that runs one installer and then ends (vizodiz run) ends
+// the process in it, as a user ends a program that asks the same forever: the installer's code is
+// not made to be unwound by an exception, and what it holds would be lost on the way.
+void SetGiveUpHook(std::function<void(const std::string& reason)> hook);
 
 // The single-instance calls of platform/system.h on the installer's own windows.
 bool IsOwnWindow(plat::WindowHandle window);

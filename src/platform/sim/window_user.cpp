@@ -1,5 +1,6 @@
 // The simulated user at the installer's windows, and the readable description of a window.
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 
 #include "platform/sim/machine.h"
@@ -304,6 +305,12 @@ bool ReadUserAction(const std::string& line, std::string* action, std::string* e
   return true;
 }
 
+namespace {
+std::function<void(const std::string&)> g_giveUpHook;
+}  // namespace
+
+void SetGiveUpHook(std::function<void(const std::string& reason)> hook) { g_giveUpHook = std::move(hook); }
+
 namespace wm {
 
 void UserWhileBusy() {
@@ -328,8 +335,10 @@ void DefaultUserAnswersBox(const std::string& caption, const std::string& text, 
   if (++m.defaultActionsWithoutProgress <= kDefaultUserPatience) return;
   m.gaveUp = true;
   RecordEvent("user_gave_up", {{"actions", kDefaultUserPatience}, {"caption", caption}, {"text", text}});
-  throw UserGaveUp("the simulated user gave up after " + std::to_string(kDefaultUserPatience) +
-                   " answers without a new window: the message box \"" + caption + "\" keeps coming back:\n" + text);
+  std::string reason = "the simulated user gave up after " + std::to_string(kDefaultUserPatience) +
+                       " answers without a new window: the message box \"" + caption + "\" keeps coming back:\n" + text;
+  if (g_giveUpHook) g_giveUpHook(reason);
+  throw UserGaveUp(reason);
 }
 
 void UserIdle() {
