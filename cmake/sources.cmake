@@ -83,6 +83,7 @@ set(VIZODIZ_WIN32_PLATFORM_SOURCES
 
 set(VIZODIZ_SIM_PLATFORM_SOURCES
   src/platform/sim/machine.cpp
+  src/platform/sim/json_fields.cpp
   src/platform/sim/paths.cpp
   src/platform/sim/files.cpp
   src/platform/sim/folders.cpp

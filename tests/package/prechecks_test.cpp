@@ -2,6 +2,8 @@
 // files in use, on packages written byte by byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "startup/installer_session.h"
 #include "common/bytes.h"
 #include "package/file_list.h"
@@ -61,7 +63,11 @@ void LoadWith(TestMachine& m, const std::string& requiredPath, uint32_t language
   ASSERT_EQ(LoadInstallerPackage(), kLoadOk);
 }
 
-void Drive(nlohmann::json& j, int64_t freeBytes) { j["drives"][0]["free"] = freeBytes; }
+// Drive C reports that much free (on a disk of at least 64 GB that holds it).
+void Drive(nlohmann::json& j, int64_t freeBytes) {
+  j["drives"][0]["free"] = freeBytes;
+  j["drives"][0]["capacity"] = std::max<int64_t>(freeBytes, 64ll << 30);
+}
 
 TEST(Prechecks, RequiredFile) {
   TestMachine m("xp");

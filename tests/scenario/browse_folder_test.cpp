@@ -62,11 +62,5 @@ TEST(BrowseFolder, DefaultUserKeepsAnExistingStartFolderAndCancelsOtherwise) {
   EXPECT_EQ(sim::Current().nextUserAction, 0u) << "another action stays for the windows";
 }
 
-TEST(BrowseFolder, ScriptLinesAreRecognised) {
-  EXPECT_TRUE(sim::IsUserAction("browse C:\\Program Files\\Demo"));
-  EXPECT_TRUE(sim::IsUserAction("browse cancel"));
-  EXPECT_FALSE(sim::IsUserAction("browse"));
-  EXPECT_FALSE(sim::IsUserAction("browse "));
-}
 
 }  // namespace

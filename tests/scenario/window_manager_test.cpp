@@ -12,6 +12,7 @@
 #include "platform/drawing.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/window_manager.h"
+#include "platform/ui.h"
 #include "platform/windows.h"
 #include "scenario/sim_machine.h"
 
@@ -507,6 +508,59 @@ TEST(WindowManagerUser, ANewPageRenewsTheDefaultUsersPatience) {
   EXPECT_TRUE(EventsNamed("user_gave_up").empty());
 }
 
+// The default user answers a box it has already answered since the last new window up to its
+// patience; then the run ends there with the question named.
+TEST(WindowManagerUser, TheDefaultUserGivesUpAtAQuestionThatKeepsComingBack) {
+  TestMachine machine;
+  for (int i = 0; i <= sim::kDefaultUserPatience; ++i)
+    ASSERT_EQ(ShowMessageBox(nullptr, "Insert disk 2.", "Setup", kMbOkCancel), kIdOk) << i;
+  EXPECT_TRUE(EventsNamed("user_gave_up").empty());
+  try {
+    ShowMessageBox(nullptr, "Insert disk 2.", "Setup", kMbOkCancel);
+    ADD_FAILURE() << "the user answered again";
+  } catch (const sim::UserGaveUp& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "the simulated user gave up after 200 answers without a new window: the message box \"Setup\" keeps "
+              "coming back:\nInsert disk 2.");
+  }
+  EXPECT_EQ(EventsNamed("message_box").size(), 1u + sim::kDefaultUserPatience) << "the last one was not answered";
+  auto gaveUp = EventsNamed("user_gave_up");
+  ASSERT_EQ(gaveUp.size(), 1u);
+  EXPECT_EQ(gaveUp[0]["text"], "Insert disk 2.");
+}
+
+TEST(WindowManagerUser, QuestionsThatTakeTurnsComingBackAreNoProgressEither) {
+  TestMachine machine;
+  int answered = 0;
+  try {
+    for (; answered < 10 * sim::kDefaultUserPatience; ++answered)
+      ShowMessageBox(nullptr, answered % 2 ? "Retry?" : "Insert disk 2.", "Setup", kMbOkCancel);
+  } catch (const sim::UserGaveUp&) {
+  }
+  EXPECT_EQ(answered, 2 + sim::kDefaultUserPatience);
+}
+
+// Boxes that differ, boxes the script answers, and a new window between the same boxes are progress.
+TEST(WindowManagerUser, NewQuestionsScriptAnswersAndNewPagesKeepTheDefaultUserGoing) {
+  TestMachine machine;
+  Wizard w = MakeWizard();
+  auto askMany = [](int times, const char* text, uint32_t type) {
+    for (int i = 0; i < times; ++i) ShowMessageBox(nullptr, text, "Setup", type);
+  };
+  askMany(sim::kDefaultUserPatience, "Insert disk 2.", kMbOkCancel);
+  // The same text with other buttons is another question.
+  askMany(sim::kDefaultUserPatience, "Insert disk 2.", kMbYesNo);
+  // A new page: the questions before it are forgotten.
+  WindowHandle second = CreateDialogFromTemplate(nullptr, 112, w.main, PageProc, 0);
+  ASSERT_NE(second, nullptr);
+  askMany(sim::kDefaultUserPatience, "Insert disk 2.", kMbOkCancel);
+  // The script's answers are the script's, not the default user's.
+  sim::SetUserActions(std::vector<std::string>(3 * sim::kDefaultUserPatience, "answer ok"));
+  askMany(3 * sim::kDefaultUserPatience, "Insert disk 2.", kMbOkCancel);
+  EXPECT_TRUE(EventsNamed("user_gave_up").empty());
+  EXPECT_EQ(EventsNamed("message_box").size(), 6u * sim::kDefaultUserPatience);
+}
+
 TEST(WindowManagerTranscript, PagesAreDescribedWhenShown) {
   TestMachine machine;
   static std::vector<WindowHandle> shown;
@@ -536,19 +590,74 @@ TEST(WindowManagerTranscript, PagesAreDescribedWhenShown) {
   EXPECT_EQ(events[0]["text"], "Setup");
 }
 
-TEST(WindowManagerUser, ScriptLinesAreChecked) {
+TEST(WindowManagerUser, ScriptLinesAreReadInTheirPlainForm) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"next", "next"},
+      {"back", "back"},
+      {"cancel", "cancel"},
+      {"look", "look"},
+      {"click 1014", "click 1014"},
+      {"check   1002", "check 1002"},
+      {"type 1004 C:\\A  B", "type 1004 C:\\A  B"},
+      {"type 1004", "type 1004"},
+      {"key enter", "key enter"},
+      {"key  escape", "key escape"},
+      {"answer  yes", "answer yes"},
+      {"answer cancel", "answer cancel"},
+      {"browse  C:\\Program Files\\Demo", "browse C:\\Program Files\\Demo"},
+      {"browse cancel", "browse cancel"},
+  };
+  for (const auto& [line, plain] : cases) {
+    std::string action, error;
+    EXPECT_TRUE(sim::ReadUserAction(line, &action, &error)) << line << ": " << error;
+    EXPECT_EQ(action, plain) << line;
+  }
+}
+
+TEST(WindowManagerUser, ABadScriptLineIsRefusedWithWhatItExpects) {
+  const char* kKnown =
+      " (known: next, back, cancel, click ID, check ID, type ID TEXT, key enter|escape, answer yes|no|ok|cancel, "
+      "browse PATH|cancel, look)";
+  const std::pair<const char*, std::string> cases[] = {
+      {"nxt", std::string("unknown action \"nxt\"") + kKnown},
+      {"click\t5", std::string("unknown action \"click\t5\"") + kKnown},
+      {"next 1", "next: expected nothing after it, got \"1\""},
+      {"look now", "look: expected nothing after it, got \"now\""},
+      {"click", "click: expected a control id from 0 to 65535, got nothing"},
+      {"click x", "click: expected a control id from 0 to 65535, got \"x\""},
+      {"click 12abc", "click: expected a control id from 0 to 65535, got \"12abc\""},
+      {"click +5", "click: expected a control id from 0 to 65535, got \"+5\""},
+      {"click -1", "click: expected a control id from 0 to 65535, got \"-1\""},
+      {"click 70000", "click: expected a control id from 0 to 65535, got \"70000\""},
+      {"click 99999999999999999999", "click: expected a control id from 0 to 65535, got \"99999999999999999999\""},
+      {"check 1002 1003", "check: expected nothing after the id, got \"1003\""},
+      {"type", "type: expected a control id from 0 to 65535, got nothing"},
+      {"type 1004abc hello", "type: expected a control id from 0 to 65535, got \"1004abc\""},
+      {"key space", "key: expected enter or escape, got \"space\""},
+      {"key", "key: expected enter or escape, got nothing"},
+      {"answer maybe", "answer: expected yes, no, ok or cancel, got \"maybe\""},
+      {"answer yes please", "answer: expected nothing after yes, got \"please\""},
+      {"browse", "browse: expected a folder path or cancel, got nothing"},
+      {"browse ", "browse: expected a folder path or cancel, got nothing"},
+  };
+  for (const auto& [line, expected] : cases) {
+    std::string action, error;
+    EXPECT_FALSE(sim::ReadUserAction(line, &action, &error)) << line;
+    EXPECT_EQ(error, expected) << line;
+  }
+}
+
+TEST(WindowManagerUser, AScriptIsRefusedAtItsFirstBadLine) {
   TestMachine machine;
-  for (const char* good : {"next", "back", "cancel", "click 1014", "check 1002", "type 1004 C:\\A B", "key enter",
-                           "key escape", "answer yes", "answer cancel"})
-    EXPECT_TRUE(sim::IsUserAction(good)) << good;
-  for (const char* bad : {"nxt", "next 1", "click", "click x", "check 1002 1003", "key space", "answer maybe",
-                          "type", "click 70000"})
-    EXPECT_FALSE(sim::IsUserAction(bad)) << bad;
   std::string path = machine.folder() + "/user.txt";
-  std::ofstream(path) << "# the user\nnext\n\ntype 1004 C:\\Tools  # where\nkey space\n";
+  std::ofstream(path) << "# the user\nnext\n\ntype 1004 C:\\Tools  # where\nkey space\nclick x\n";
   std::string error;
   EXPECT_FALSE(sim::LoadUserScript(path, &error));
-  EXPECT_NE(error.find(":5: unknown action 'key space'"), std::string::npos) << error;
+  EXPECT_EQ(error, path + ":5: key: expected enter or escape, got \"space\"");
+  std::ofstream(path) << "answer  ok\r\n  type 1004 C:\\Tools  # where\nbrowse   D:\\Data  \n";
+  ASSERT_TRUE(sim::LoadUserScript(path, &error)) << error;
+  EXPECT_EQ(sim::Current().userActions,
+            (std::vector<std::string>{"answer ok", "type 1004 C:\\Tools", "browse D:\\Data"}));
 }
 
 namespace {

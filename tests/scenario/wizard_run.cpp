@@ -165,7 +165,10 @@ WizardRun WizardTest::RunSetup(const std::string& bytes, const std::vector<std::
   TestMachine& m = machine();
   m.WriteFile(kProgram, bytes);
   sim::Current().programPath = kProgram;
-  for (const std::string& line : script) EXPECT_TRUE(sim::IsUserAction(line)) << line;
+  for (const std::string& line : script) {
+    std::string action, error;
+    EXPECT_TRUE(sim::ReadUserAction(line, &action, &error)) << line << ": " << error;
+  }
   sim::SetUserActions(script);
   size_t before = m.Events().size();
   std::string line = commandLine;

@@ -1,4 +1,4 @@
-// vizodiz build MANIFEST.json -o setup.exe [--stub STUB] [--volume-size BYTES] [--download-dir DIR]
+// vizodiz build: a setup package from a manifest (usage and options in help.cpp).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,9 +11,9 @@ namespace fs = std::filesystem;
 
 static uint64_t ParseSize(const std::string& text) {
   if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
-    throw std::runtime_error("--volume-size wants a number of bytes, not '" + text + "'");
+    throw UsageError("--volume-size wants a number of bytes, not '" + text + "'");
   uint64_t v = std::stoull(text);
-  if (v == 0) throw std::runtime_error("--volume-size must be at least 1");
+  if (v == 0) throw UsageError("--volume-size must be at least 1");
   return v;
 }
 
@@ -23,19 +23,19 @@ int BuildCommand(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value");
+      if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
       return args[++i];
     };
     if (a == "-o" || a == "--output") options.outputPath = value();
     else if (a == "--stub") options.stubPath = value();
     else if (a == "--volume-size") options.maxVolumeSize = ParseSize(value());
     else if (a == "--download-dir") options.downloadFolder = value();
-    else if (!a.empty() && a[0] == '-') throw std::runtime_error("unknown option '" + a + "'");
+    else if (!a.empty() && a[0] == '-') throw UsageError("unknown option '" + a + "'");
     else if (manifestPath.empty()) manifestPath = a;
-    else throw std::runtime_error("more than one manifest given");
+    else throw UsageError("more than one manifest given");
   }
-  if (manifestPath.empty() || options.outputPath.empty())
-    throw std::runtime_error("usage: vizodiz build MANIFEST.json -o setup.exe [--stub STUB] [--volume-size BYTES]");
+  if (manifestPath.empty()) throw UsageError("no manifest given");
+  if (options.outputPath.empty()) throw UsageError("no setup file given (-o SETUP.EXE)");
 
   std::ifstream in(manifestPath, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open '" + manifestPath + "'");

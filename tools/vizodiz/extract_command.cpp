@@ -114,12 +114,23 @@ int ExtractCommand(const std::vector<std::string>& args) {
   std::string file, folder;
   int language = 0;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--language" && i + 1 < args.size()) language = std::stoi(args[++i]);
-    else if (file.empty()) file = args[i];
-    else if (folder.empty()) folder = args[i];
-    else throw std::runtime_error("unexpected '" + args[i] + "'");
+    if (args[i] == "--language") {
+      if (i + 1 >= args.size()) throw UsageError("--language needs a value");
+      const std::string& n = args[++i];
+      if (n.empty() || n.size() > 4 || n.find_first_not_of("0123456789") != std::string::npos)
+        throw UsageError("--language wants a language number from 0, not '" + n + "'");
+      language = std::stoi(n);
+    } else if (!args[i].empty() && args[i][0] == '-') {
+      throw UsageError("unknown option '" + args[i] + "'");
+    } else if (file.empty()) {
+      file = args[i];
+    } else if (folder.empty()) {
+      folder = args[i];
+    } else {
+      throw UsageError("unexpected '" + args[i] + "'");
+    }
   }
-  if (file.empty() || folder.empty()) throw std::runtime_error("usage: vizodiz extract setup.exe DIR [--language N]");
+  if (file.empty() || folder.empty()) throw UsageError(file.empty() ? "no setup file given" : "no folder given");
   fs::create_directories(folder);
   std::string error;
   if (!LoadPackageFile(file, folder, &error)) {

@@ -25,11 +25,18 @@ constexpr uint64_t kLargestUninstaller = 256u << 20;
 int InfoCommand(const std::vector<std::string>& args) {
   std::string file, machine;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--machine" && i + 1 < args.size()) machine = args[++i];
-    else if (file.empty()) file = args[i];
-    else throw std::runtime_error("usage: vizodiz info setup.exe [--machine DIR]");
+    if (args[i] == "--machine") {
+      if (i + 1 >= args.size()) throw UsageError("--machine needs a value");
+      machine = args[++i];
+    } else if (!args[i].empty() && args[i][0] == '-') {
+      throw UsageError("unknown option '" + args[i] + "'");
+    } else if (file.empty()) {
+      file = args[i];
+    } else {
+      throw UsageError("unexpected '" + args[i] + "'");
+    }
   }
-  if (file.empty()) throw std::runtime_error("usage: vizodiz info setup.exe [--machine DIR]");
+  if (file.empty()) throw UsageError("no file given");
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {
     fprintf(stderr, "vizodiz info: no file %s\n", file.c_str());

@@ -8,17 +8,14 @@
 int RestartCommand(const std::vector<std::string>& args) {
   std::string machine;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--machine" && i + 1 < args.size()) {
+    if (args[i] == "--machine") {
+      if (i + 1 >= args.size()) throw UsageError("--machine needs a value");
       machine = args[++i];
     } else {
-      fprintf(stderr, "vizodiz restart: unexpected '%s'\n", args[i].c_str());
-      return 2;
+      throw UsageError("unexpected '" + args[i] + "'");
     }
   }
-  if (machine.empty()) {
-    fprintf(stderr, "usage: vizodiz restart --machine DIR\n");
-    return 2;
-  }
+  if (machine.empty()) throw UsageError("no machine given (--machine DIR)");
   std::string error;
   if (!sim::OpenMachine(machine, &error)) {
     fprintf(stderr, "vizodiz restart: %s\n", error.c_str());

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -7,6 +8,7 @@
 #include "package_session.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/paths.h"
+#include "platform/sim/window_manager.h"
 #include "platform/types.h"
 #include "startup/win_main.h"
 
@@ -42,6 +44,13 @@ static void PrintIndented(const std::string& text, const char* indent) {
 // question with its answer; other events as they were recorded.
 static void PrintTranscript(const std::vector<nlohmann::ordered_json>& events, size_t from) {
   const nlohmann::ordered_json* shown = nullptr;
+  // A message box that comes back at once with the same answer is counted, not printed again.
+  const nlohmann::ordered_json* lastBox = nullptr;
+  int repeats = 0;
+  auto flushRepeats = [&repeats]() {
+    if (repeats) printf("    (the same message box and answer %d more time%s)\n", repeats, repeats == 1 ? "" : "s");
+    repeats = 0;
+  };
   auto flush = [&shown]() {
     if (!shown) return;
     printf("  screen:\n");
@@ -52,10 +61,19 @@ static void PrintTranscript(const std::vector<nlohmann::ordered_json>& events, s
     const nlohmann::ordered_json& event = events[e];
     std::string name = Text(event, "event");
     if (name == "window_shown" && event.contains("screen")) {
+      flushRepeats();
+      lastBox = nullptr;
       shown = &event;
       continue;
     }
     flush();
+    if (name == "message_box" && lastBox && Text(*lastBox, "caption") == Text(event, "caption") &&
+        Text(*lastBox, "text") == Text(event, "text") && Text(*lastBox, "answer") == Text(event, "answer")) {
+      ++repeats;
+      continue;
+    }
+    flushRepeats();
+    lastBox = name == "message_box" ? &event : nullptr;
     if (name == "action") {
       std::string refused = Text(event, "not_done");
       printf("  user (%s): %s%s\n", Text(event, "by").c_str(), Text(event, "action").c_str(),
@@ -72,6 +90,7 @@ static void PrintTranscript(const std::vector<nlohmann::ordered_json>& events, s
       printf("  %s\n", event.dump().c_str());
     }
   }
+  flushRepeats();
   flush();
 }
 
@@ -83,13 +102,20 @@ int RunCommand(const std::vector<std::string>& args) {
       ++i;
       break;
     }
-    if (args[i] == "--machine" && i + 1 < args.size()) machine = args[++i];
-    else if (args[i] == "--at" && i + 1 < args.size()) at = args[++i];
-    else if (args[i] == "--user" && i + 1 < args.size()) user = args[++i];
-    else if (file.empty() && args[i].rfind("--", 0) != 0) file = args[i];
-    else throw std::runtime_error("unexpected '" + args[i] + "'");
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--machine") machine = value();
+    else if (a == "--at") at = value();
+    else if (a == "--user") user = value();
+    else if (!a.empty() && a[0] == '-') throw UsageError("unknown option '" + a + "'");
+    else if (file.empty()) file = a;
+    else throw UsageError("unexpected '" + a + "'");
   }
-  if (file.empty() || machine.empty()) throw std::runtime_error("usage: vizodiz run FILE --machine DIR [--at WINDOWS_PATH] [--user SCRIPT] [-- ARGS...]");
+  if (file.empty()) throw UsageError("no program given");
+  if (machine.empty()) throw UsageError("no machine given (--machine DIR)");
   if (!fs::is_regular_file(file)) throw std::runtime_error("no file " + file);
 
   std::string error;
@@ -103,7 +129,17 @@ int RunCommand(const std::vector<std::string>& args) {
 
   printf("running %s%s%s on Windows %u.%u (%s)\n", m.programPath.c_str(), commandLine.empty() ? "" : " ",
          commandLine.c_str(), m.major, m.minor, machine.c_str());
+  // A question that keeps coming back ends the run where it is asked: what happened is shown, and
+  // the tool ends with the reason.
+  sim::SetGiveUpHook([&](const std::string& reason) {
+    PrintTranscript(sim::ReadEvents(), eventsBefore);
+    PrintChanges(before, TakeSnapshot());
+    fflush(stdout);
+    fprintf(stderr, "vizodiz run: %s\n", reason.c_str());
+    exit(2);
+  });
   int code = WinMain(nullptr, nullptr, commandLine.data(), plat::kSwShowNormal);
+  sim::SetGiveUpHook(nullptr);
   std::vector<nlohmann::ordered_json> events = sim::ReadEvents();
   PrintTranscript(events, eventsBefore);
   PrintChanges(before, TakeSnapshot());

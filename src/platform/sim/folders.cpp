@@ -90,18 +90,4 @@ Folders DefaultFolders(uint32_t platformId, uint32_t major, uint32_t minor, cons
   return f;
 }
 
-void ApplyFolderOverrides(Folders* f, const nlohmann::json& o) {
-  if (!o.is_object()) return;
-  if (o.contains("windows")) f->windows = o["windows"].get<std::string>();
-  if (o.contains("system")) f->system = o["system"].get<std::string>();
-  if (o.contains("temp")) f->temp = o["temp"].get<std::string>();
-  if (o.contains("shell")) {
-    for (auto& [key, value] : o["shell"].items()) {
-      int csidl = std::stoi(key);
-      if (value.is_null()) f->shell.erase(csidl);
-      else f->shell[csidl] = value.get<std::string>();
-    }
-  }
-}
-
 }  // namespace sim

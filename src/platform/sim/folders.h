@@ -1,5 +1,5 @@
 // The folders of a simulated machine: defaults for each Windows family, which machine.json's
-// "folders" can override.
+// "folders" can override (read with machine.json).
 #pragma once
 #include <map>
 #include <nlohmann/json.hpp>
@@ -16,9 +16,5 @@ struct Folders {
 
 // The folders a fresh installation of that Windows version has.
 Folders DefaultFolders(uint32_t platformId, uint32_t major, uint32_t minor, const std::string& user);
-
-// machine.json's "folders": {"windows": ..., "system": ..., "temp": ..., "shell": {"26": "C:\\...",
-// "28": null}}: a text replaces a folder, null removes a shell folder.
-void ApplyFolderOverrides(Folders* folders, const nlohmann::json& overrides);
 
 }  // namespace sim

@@ -3,6 +3,7 @@
 // machine opened here.
 #pragma once
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -98,9 +99,16 @@ bool HasMachine();
 
 // The simulated user: one action per line (docs/user-script.md: next, back, cancel, click ID,
 // check ID, type ID TEXT, key enter, key escape, answer yes|no|ok|cancel; '#' starts a
-// comment). False with a reason for a line it cannot read.
+// comment). False with the line's number and what was expected there for a line it cannot read.
 bool LoadUserScript(const std::string& path, std::string* error);
 void SetUserActions(const std::vector<std::string>& actions);
+
+// Thrown from a message box when the default user gives up at a question that keeps coming back
+// (window_manager.h, kDefaultUserPatience, SetGiveUpHook): the run ends there; what() says which
+// question.
+struct UserGaveUp : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 // Appends one line to events.jsonl; the event's name goes first.
 void RecordEvent(const std::string& name, nlohmann::json details = nlohmann::json::object());

@@ -8,7 +8,7 @@ namespace plat {
 namespace {
 
 // The next "answer ..." action of the user script, or the default user's answer: OK, or Yes.
-int Answer(uint32_t type) {
+int Answer(uint32_t type, const char* text, const char* caption) {
   sim::Machine& m = sim::Current();
   std::string word;
   if (m.nextUserAction < m.userActions.size()) {
@@ -18,6 +18,7 @@ int Answer(uint32_t type) {
       ++m.nextUserAction;
     }
   }
+  if (word.empty()) sim::wm::DefaultUserAnswersBox(caption ? caption : "", text ? text : "", type & 0xF);
   bool agree = word.empty() || word == "yes" || word == "ok";
   switch (type & 0xF) {
     case kMbOkCancel: return agree ? kIdOk : kIdCancel;
@@ -38,7 +39,7 @@ const char* AnswerName(int answer) {
 }  // namespace
 
 int ShowMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
-  int answer = Answer(type);
+  int answer = Answer(type, text, caption);
   nlohmann::json details{{"caption", caption ? caption : ""}, {"text", text ? text : ""}, {"type", type},
                          {"answer", AnswerName(answer)}};
   // The owner by the title of its top-level window; a box without an owner has none.

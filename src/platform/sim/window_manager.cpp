@@ -116,6 +116,7 @@ void NotifyShown(uintptr_t h) {
   if ((w->style & plat::kWsChild) && !w->isDialog) return;
   WindowManager& m = Windows();
   m.defaultActionsWithoutProgress = 0;
+  m.answeredBoxes.clear();
   RecordEvent("window_shown", {{"class", w->className},
                                {"id", w->id},
                                {"text", w->text},

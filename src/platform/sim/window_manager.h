@@ -72,6 +72,9 @@ struct WindowManager {
   // The simulated user.
   int defaultActionsWithoutProgress = 0;
   bool gaveUp = false;
+  // The message boxes (caption, text and buttons) the default user answered since the last new
+  // window: one of them coming back is no progress.
+  std::vector<std::string> answeredBoxes;
   // Looks into the queue that found nothing since the installer last waited or took a message:
   // from the second on, the installer is busy.
   int emptyLooks = 0;
@@ -86,8 +89,11 @@ WindowManager& Windows();
 SimWindow* FindWindow(plat::WindowHandle handle);
 inline plat::WindowHandle HandleOf(uintptr_t h) { return reinterpret_cast<plat::WindowHandle>(h); }
 
-// After this many default actions without a new window shown, the default user gives up:
-// closes the window in front and from then on answers every wait with WM_QUIT.
+// After this many default actions without a new window shown, the default user gives up: at a
+// window, it closes the window in front and from then on answers every wait with WM_QUIT; at a
+// message box it has answered before (a question that keeps coming back), the run ends there
+// (UserGaveUp). A message box the default user has not answered since the last new window counts
+// as progress, one it has answered counts as an action without it.
 constexpr int kDefaultUserPatience = 200;
 
 // A readable text of a window and its visible children: one line each, with class, id, text,
@@ -97,14 +103,21 @@ std::string DescribeWindow(plat::WindowHandle window);
 // visible (a new page, a question dialog); the `window_shown` event describes the whole
 // top-level window it belongs to.
 void SetWindowShownHook(std::function<void(plat::WindowHandle)> hook);
+// Called with the reason when the default user gives up at a question that keeps coming back,
+// before UserGaveUp is thrown. A program that runs one installer and then ends (vizodiz run) ends
+// the process in it, as a user ends a program that asks the same forever: the installer's code is
+// not made to be unwound by an exception, and what it holds would be lost on the way.
+void SetGiveUpHook(std::function<void(const std::string& reason)> hook);
 
 // The single-instance calls of platform/system.h on the installer's own windows.
 bool IsOwnWindow(plat::WindowHandle window);
 plat::WindowHandle FindOwnWindowOfClass(const char* className);
 void ShowOwnWindow(plat::WindowHandle window, int command);
 
-// Whether a user script line is an action the simulated user knows.
-bool IsUserAction(const std::string& line);
+// Reads one line of a user script: the action with its words separated by one space (the text of
+// "type ID TEXT" and the path of "browse PATH" kept as written), or false with the reason
+// ("click: expected a control id from 0 to 65535, got \"OK\"").
+bool ReadUserAction(const std::string& line, std::string* action, std::string* error);
 
 // Internal to the window manager's files.
 namespace wm {
@@ -117,6 +130,9 @@ void UserIdle();
 // user can still press Cancel, so the script's next action is taken when it is "cancel" or
 // "key escape"; any other waits.
 void UserWhileBusy();
+// The default user answers a message box; throws UserGaveUp when it has answered the same box
+// too often without a new window.
+void DefaultUserAnswersBox(const std::string& caption, const std::string& text, uint32_t buttons);
 plat::WindowProc BuiltinClassProc(const std::string& className);
 bool IsDescendant(uintptr_t ancestor, uintptr_t window);
 bool EffectivelyVisible(uintptr_t h);

@@ -1,5 +1,6 @@
 // The simulated user at the installer's windows, and the readable description of a window.
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 
 #include "platform/sim/machine.h"
@@ -233,32 +234,82 @@ std::string DescribeWindow(plat::WindowHandle window) {
   return out.str();
 }
 
-bool IsUserAction(const std::string& line) {
-  std::istringstream in(line);
-  std::string verb, rest;
-  in >> verb;
-  if (verb == "next" || verb == "back" || verb == "cancel" || verb == "look") return !(in >> rest);
-  if (verb == "answer") {
-    in >> rest;
-    return (rest == "yes" || rest == "no" || rest == "ok" || rest == "cancel") && !(in >> rest);
+namespace {
+
+// The words of a user script line, split at spaces; the text after the first `keep` words is
+// kept whole as the last word (the text of "type ID TEXT", the path of "browse PATH").
+std::vector<std::string> Words(const std::string& line, size_t keep) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while (at < line.size()) {
+    if (line[at] == ' ') {
+      ++at;
+      continue;
+    }
+    if (words.size() == keep) {
+      words.push_back(line.substr(at));
+      break;
+    }
+    size_t end = line.find(' ', at);
+    if (end == std::string::npos) end = line.size();
+    words.push_back(line.substr(at, end - at));
+    at = end;
   }
-  if (verb == "key") {
-    in >> rest;
-    return (rest == "enter" || rest == "escape") && !(in >> rest);
-  }
-  if (verb == "browse") {
-    std::string folder;
-    std::getline(in, folder);
-    return folder.size() > 1;
-  }
-  if (verb == "click" || verb == "check" || verb == "type") {
-    long id;
-    if (!(in >> id) || id < 0 || id > 0xFFFF) return false;
-    if (verb == "type") return true;
-    return !(in >> rest);
-  }
-  return false;
+  return words;
 }
+
+std::string Got(const std::vector<std::string>& words, size_t i) {
+  return i < words.size() ? "\"" + words[i] + "\"" : std::string("nothing");
+}
+
+}  // namespace
+
+namespace {
+
+// Why the words are not an action the simulated user knows; empty when they are one.
+std::string ActionError(const std::vector<std::string>& words) {
+  const std::string verb = words.empty() ? "" : words[0];
+  auto expected = [&](const std::string& what, size_t i) { return verb + ": expected " + what + ", got " + Got(words, i); };
+  if (verb == "next" || verb == "back" || verb == "cancel" || verb == "look")
+    return words.size() == 1 ? "" : expected("nothing after it", 1);
+  if (verb == "answer" || verb == "key") {
+    bool answer = verb == "answer";
+    const std::string& word = words.size() > 1 ? words[1] : verb;
+    bool known = answer ? (word == "yes" || word == "no" || word == "ok" || word == "cancel")
+                        : (word == "enter" || word == "escape");
+    if (words.size() < 2 || !known) return expected(answer ? "yes, no, ok or cancel" : "enter or escape", 1);
+    return words.size() == 2 ? "" : expected("nothing after " + word, 2);
+  }
+  if (verb == "browse") return words.size() >= 2 ? "" : expected("a folder path or cancel", 1);
+  if (verb == "click" || verb == "check" || verb == "type") {
+    const std::string id = words.size() > 1 ? words[1] : "";
+    if (id.empty() || id.size() > 5 || id.find_first_not_of("0123456789") != std::string::npos || std::stol(id) > 0xFFFF)
+      return expected("a control id from 0 to 65535", 1);
+    if (verb == "type" || words.size() == 2) return "";
+    return expected("nothing after the id", 2);
+  }
+  return "unknown action " + Got(words, 0) +
+         " (known: next, back, cancel, click ID, check ID, type ID TEXT, key enter|escape, answer yes|no|ok|cancel, "
+         "browse PATH|cancel, look)";
+}
+
+}  // namespace
+
+bool ReadUserAction(const std::string& line, std::string* action, std::string* error) {
+  // A browse path is the rest of the line after the verb; the text of type the rest after the id.
+  std::vector<std::string> words = Words(line, line.compare(0, 7, "browse ") == 0 ? 1 : 2);
+  *error = ActionError(words);
+  if (!error->empty()) return false;
+  action->clear();
+  for (const std::string& word : words) *action += (action->empty() ? "" : " ") + word;
+  return true;
+}
+
+namespace {
+std::function<void(const std::string&)> g_giveUpHook;
+}  // namespace
+
+void SetGiveUpHook(std::function<void(const std::string& reason)> hook) { g_giveUpHook = std::move(hook); }
 
 namespace wm {
 
@@ -269,6 +320,25 @@ void UserWhileBusy() {
   if (action != "cancel" && action != "key escape") return;
   ++machine.nextUserAction;
   Record(action, "script", Perform(action));
+}
+
+void DefaultUserAnswersBox(const std::string& caption, const std::string& text, uint32_t buttons) {
+  WindowManager& m = Windows();
+  std::string box = caption + '\0' + text + '\0' + std::to_string(buttons);
+  bool again = false;
+  for (const std::string& answered : m.answeredBoxes) again = again || answered == box;
+  if (!again) {
+    m.answeredBoxes.push_back(box);
+    m.defaultActionsWithoutProgress = 0;
+    return;
+  }
+  if (++m.defaultActionsWithoutProgress <= kDefaultUserPatience) return;
+  m.gaveUp = true;
+  RecordEvent("user_gave_up", {{"actions", kDefaultUserPatience}, {"caption", caption}, {"text", text}});
+  std::string reason = "the simulated user gave up after " + std::to_string(kDefaultUserPatience) +
+                       " answers without a new window: the message box \"" + caption + "\" keeps coming back:\n" + text;
+  if (g_giveUpHook) g_giveUpHook(reason);
+  throw UserGaveUp(reason);
 }
 
 void UserIdle() {
