@@ -17,8 +17,9 @@ struct UserPort {
   void (*pumpMessages)(bool wait);
 };
 
-// Sets the port (null: the silent port, which shows nothing and answers every message with 0,
-// a button no question takes for Yes).
+// Sets the port (null: the silent port, which shows nothing and answers every message with 0:
+// nobody answered, which no question takes for Yes and a question asked again and again takes
+// for giving up).
 void SetUserPort(const UserPort* port);
 
 int ShowMessage(const char* text, uint32_t type);

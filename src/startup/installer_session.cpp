@@ -1,13 +1,13 @@
 #include "startup/installer_session.h"
 
 #include "common/run_state.h"
-#include "common/user_port.h"
 #include "install/install_state.h"
 #include "install/language_folder.h"
 #include "install/prechecks.h"
 #include "package/data_stream.h"
 #include "package/settings.h"
 #include "wizard/link_table.h"
+#include "wizard/message_box.h"
 #include "wizard/progress.h"
 #include "wizard/wizard_state.h"
 
@@ -20,7 +20,7 @@ void ResetInstallerState() {
   ResetWizard();
   ClearLinkTable();
   ResetProgress();
-  SetUserPort(nullptr);
+  UseWizardPort();
 }
 
 LoadError LoadInstallerPackage() {

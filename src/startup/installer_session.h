@@ -5,7 +5,7 @@
 
 // Puts every part of the installer's global state back to its start: the run state, the
 // package, the data stream, the checks, the installation, the wizard with its link table and
-// progress display, and the user port (silent until the wizard sets itself).
+// progress display; the user port is the wizard's, as at every start.
 void ResetInstallerState();
 
 // Loads the package named by the setup program path, computes each language's installation

@@ -132,7 +132,6 @@ extern "C" int VZ_WINAPI WinMain(plat::InstanceHandle instance, plat::InstanceHa
                                  int showCommand) {
   // Every run starts from a clean slate (the host tool and the tests run several in a row).
   ResetInstallerState();
-  UseWizardPort();
   if (!InitInstance(instance)) return 0;
   g_startup.screenWidth = plat::ScreenWidth();
   g_startup.screenHeight = plat::ScreenHeight();

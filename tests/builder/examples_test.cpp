@@ -7,7 +7,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kExamples = fs::path(__FILE__).parent_path().parent_path().parent_path() / "docs" / "examples";
+const std::string kExamples = fs::path(VIZODIZ_SOURCE_DIR) / "docs" / "examples";
 
 class BuilderExamples : public BuildTest {
  protected:

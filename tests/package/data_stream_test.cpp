@@ -258,7 +258,7 @@ TEST_F(DataStreamTest, NoStreamWritesMoreThanItsDeclaredSize) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WritePackage("C:\\setup.exe", c.data, {});
-    ASSERT_TRUE(LoadPackage());
+    ASSERT_EQ(LoadInstallerPackage(), kLoadOk);
     ASSERT_TRUE(OpenDataStream());
     g_stream.detailCode = 0;
     uint64_t size = 99;

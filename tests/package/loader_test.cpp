@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "startup/installer_session.h"
+#include "startup/win_main.h"
 #include "package/data_stream.h"
 #include "package/loader.h"
 #include "package/package_bytes.h"
@@ -224,7 +225,12 @@ TEST_F(Loader, LoadsOnlyTheBackgroundPictureChosenForTheScreen) {
 TEST_F(Loader, IncompleteDataSectionShowsTheInvalidDataMessage) {
   Bytes package = Minimal("", "12345678");
   package.resize(package.size() - 3);
-  EXPECT_FALSE(Load(package));
+  machine.WriteFile(kSetup, package);
+  EXPECT_EQ(LoadInstallerPackage(), kLoadIncomplete) << "the texts are loaded, the file data are not all there";
+  EXPECT_TRUE(machine.Events().empty()) << "loading shows nothing itself";
+  // The run shows the package's own words for it, once, and ends with -1.
+  std::string line;
+  EXPECT_EQ(WinMain(nullptr, nullptr, line.data(), 1), kExitFailed);
   auto events = machine.Events();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]["event"], "message_box");

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "platform/sim/paths.h"
-#include "common/run_state.h"
+#include "startup/installer_session.h"
 
 namespace fs = std::filesystem;
 
@@ -23,7 +23,7 @@ TestMachine::TestMachine(const std::string& preset, void (*edit)(nlohmann::json&
     std::ofstream(fs::path(folder_) / "machine.json") << j.dump(2);
   }
   if (!sim::OpenMachine(folder_, &error)) throw std::runtime_error(error);
-  ResetRunState();
+  ResetInstallerState();  // a fresh machine, a fresh run of the installer
 }
 
 TestMachine::~TestMachine() {

@@ -68,26 +68,6 @@ TEST(SingleInstance, SameWindowNotIconicWithoutPopupIsOnlyBroughtToTheFront) {
   EXPECT_EQ(EventNames(), (std::vector<std::string>{"message_sent", "window_to_front"}));
 }
 
-// A setup file that does not load says so once, in the built-in words (it has no texts of its
-// own yet), except in the run after a restart, where nobody waits for it; the exit code stays -1.
-TEST(Startup, ASetupFileThatDoesNotLoadSaysSoUnlessResuming) {
-  const struct {
-    const char* commandLine;
-    bool shown;
-  } cases[] = {{"", true}, {"/H", true}, {"/B1", false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.commandLine);
-    TestMachine m("10");
-    sim::Current().programPath = kProgram;
-    EXPECT_EQ(RunInstaller(c.commandLine), kExitFailed);
-    std::vector<std::string> boxes;
-    for (const auto& e : m.Events())
-      if (e["event"] == "message_box") boxes.push_back(e["text"].get<std::string>());
-    if (c.shown) EXPECT_EQ(boxes, std::vector<std::string>{"The setup file is damaged or incomplete. Please download it again."});
-    else EXPECT_TRUE(boxes.empty());
-  }
-}
-
 struct Platform {
   const char* preset;
   uint32_t osClass;
@@ -129,7 +109,9 @@ TEST(Startup, FailedVersionQueryCountsAsTheOldestWindows) {
   ExitInstance();
 }
 
-TEST(Startup, WithoutAPackageEveryRunEndsWithMinusOne) {
+// Without a package every run ends with -1 and says so once, in the built-in words (there are
+// no texts of the package's own yet), except the run after a restart, where nobody waits for it.
+TEST(Startup, WithoutAPackageEveryRunEndsWithMinusOneAndSaysSo) {
   const char* lines[] = {"", "/A", "/B3", "/DEL", "/H", "/S\"C:\\elsewhere\\setup.exe\""};
   for (const char* line : lines) {
     TestMachine m;
@@ -137,7 +119,12 @@ TEST(Startup, WithoutAPackageEveryRunEndsWithMinusOne) {
     EXPECT_EQ(RunInstaller(line), kExitFailed) << line;
     EXPECT_EQ(g_startup.screenWidth, 1024) << line;
     EXPECT_EQ(g_startup.screenHeight, 768) << line;
-    EXPECT_TRUE(m.Events().empty()) << line << ": nothing was shown or started";
+    std::vector<std::string> shown;
+    for (const auto& e : m.Events()) shown.push_back(e["event"].get<std::string>() + ": " + e.value("text", ""));
+    std::vector<std::string> expected;
+    if (std::string(line) != "/B3")
+      expected.push_back("message_box: The setup file is damaged or incomplete. Please download it again.");
+    EXPECT_EQ(shown, expected) << line;
   }
 }
 
