@@ -355,7 +355,9 @@ int main(int argc, char** argv) {
   bool gaveUp = false;
   while (!Ended()) {
     Scene s = Look();
-    if (s.box && s.root) {
+    // A message box is answered also when no wizard window is there (a setup file that does
+    // not load says so before any window exists).
+    if (s.box) {
       // A page that a question came up over before it was printed (the progress page, which
       // asks while it installs) is printed first, as it is behind the question.
       if (s.page && s.page != lastPage) {
