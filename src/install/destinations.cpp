@@ -5,12 +5,12 @@
 #include "common/checksum.h"
 #include "common/file_helpers.h"
 #include "common/paths.h"
+#include "common/run_state.h"
 #include "install/path_variables.h"
+#include "package/settings.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/version.h"
-#include "package/settings.h"
-#include "common/run_state.h"
 
 namespace {
 

@@ -2,10 +2,11 @@
 
 #include <string.h>
 
-#include "common/user_port.h"
 #include "common/file_helpers.h"
 #include "common/format.h"
 #include "common/paths.h"
+#include "common/run_state.h"
+#include "common/user_port.h"
 #include "install/destinations.h"
 #include "install/install_state.h"
 #include "install/install_status.h"
@@ -17,7 +18,6 @@
 #include "platform/files.h"
 #include "platform/ui.h"
 #include "system/deferred_operations.h"
-#include "common/run_state.h"
 #include "system/fonts_com.h"
 #include "system/shared_count.h"
 #include "system/uninstall_log.h"

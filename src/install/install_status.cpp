@@ -4,10 +4,10 @@
 
 #include "common/format.h"
 #include "common/paths.h"
+#include "common/run_state.h"
 #include "package/data_stream.h"
 #include "package/settings.h"
 #include "platform/system.h"
-#include "common/run_state.h"
 
 void SetInstallStatus(int32_t status, const char* subject) {
   g_run.installStatus = status;

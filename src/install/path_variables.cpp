@@ -5,10 +5,10 @@
 #include "common/file_helpers.h"
 #include "common/format.h"
 #include "common/paths.h"
+#include "common/run_state.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/registry.h"
-#include "common/run_state.h"
 
 namespace {
 

@@ -2,18 +2,18 @@
 
 #include <string.h>
 
-#include "common/user_port.h"
+#include "common/bytes.h"
 #include "common/file_helpers.h"
 #include "common/paths.h"
+#include "common/run_state.h"
+#include "common/user_port.h"
 #include "install/destinations.h"
-#include "package/file_list.h"
 #include "install/path_variables.h"
+#include "package/file_list.h"
 #include "package/format.h"
 #include "package/settings.h"
 #include "platform/files.h"
 #include "platform/folders.h"
-#include "common/run_state.h"
-#include "common/bytes.h"
 
 PrecheckState g_prechecks;
 

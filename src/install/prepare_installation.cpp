@@ -1,6 +1,7 @@
 #include "install/prepare_installation.h"
 
 #include "common/file_helpers.h"
+#include "common/run_state.h"
 #include "install/destinations.h"
 #include "install/install_state.h"
 #include "install/install_status.h"
@@ -8,7 +9,6 @@
 #include "install/version_rules.h"
 #include "package/data_stream.h"
 #include "package/package_state.h"
-#include "common/run_state.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 
 #include <string.h>
 
-#include "common/user_port.h"
 #include "common/file_helpers.h"
 #include "common/format.h"
+#include "common/run_state.h"
+#include "common/user_port.h"
 #include "install/install_state.h"
 #include "package/settings.h"
 #include "platform/files.h"
 #include "platform/version.h"
 #include "system/deferred_operations.h"
-#include "common/run_state.h"
 
 namespace {
 

@@ -2,16 +2,16 @@
 
 #include <string.h>
 
-#include "package/messages.h"
-#include "common/user_port.h"
 #include "common/checksum.h"
 #include "common/file_helpers.h"
 #include "common/format.h"
 #include "common/paths.h"
+#include "common/run_state.h"
+#include "common/user_port.h"
 #include "package/decompress.h"
+#include "package/messages.h"
 #include "package/package_state.h"
 #include "package/settings.h"
-#include "common/run_state.h"
 
 DataStream g_stream = {plat::InvalidFile(), 0, 0, 0, 0, 0, 0, false};
 

@@ -3,9 +3,9 @@
 #include <string.h>
 
 #include "common/checksum.h"
+#include "common/run_state.h"
 #include "platform/system.h"
 #include "startup/os_class.h"
-#include "common/run_state.h"
 
 static void ClassifyWindows() {
   plat::OsVersion v;

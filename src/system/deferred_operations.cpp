@@ -4,11 +4,11 @@
 
 #include "common/file_helpers.h"
 #include "common/paths.h"
+#include "common/run_state.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/profile.h"
 #include "system/deferred_operations.h"
-#include "common/run_state.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include "common/bytes.h"
 #include "common/file_helpers.h"
 #include "common/paths.h"
+#include "common/run_state.h"
 #include "install/destinations.h"
 #include "install/install_state.h"
 #include "package/format.h"
 #include "package/package_state.h"
-#include "common/run_state.h"
 #include "system/shortcuts.h"
 #include "system/system_lists.h"
 

@@ -3,9 +3,9 @@
 
 #include "common/bytes.h"
 #include "common/paths.h"
+#include "common/run_state.h"
 #include "install/path_variables.h"
 #include "platform/drawing.h"
-#include "common/run_state.h"
 #include "wizard/frame.h"
 #include "wizard/link_table.h"
 #include "wizard/wizard_state.h"

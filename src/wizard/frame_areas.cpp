@@ -2,10 +2,10 @@
 #include <string.h>
 
 #include "common/bytes.h"
+#include "common/run_state.h"
 #include "install/install_state.h"
 #include "package/package_state.h"
 #include "package/settings.h"
-#include "common/run_state.h"
 #include "wizard/frame.h"
 #include "wizard/main_window.h"
 #include "wizard/markup_text.h"

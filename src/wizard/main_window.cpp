@@ -4,9 +4,9 @@
 
 #include "common/bytes.h"
 #include "common/file_helpers.h"
+#include "common/run_state.h"
 #include "package/package_state.h"
 #include "package/settings.h"
-#include "common/run_state.h"
 #include "wizard/background_math.h"
 #include "wizard/frame.h"
 #include "wizard/wizard_state.h"

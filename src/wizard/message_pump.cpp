@@ -1,7 +1,7 @@
 #include "wizard/message_pump.h"
 
-#include "platform/windows.h"
 #include "common/run_state.h"
+#include "platform/windows.h"
 #include "wizard/wizard_state.h"
 
 using namespace plat;

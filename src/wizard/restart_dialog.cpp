@@ -1,7 +1,7 @@
 #include "wizard/restart_dialog.h"
 
-#include "package/settings.h"
 #include "common/run_state.h"
+#include "package/settings.h"
 #include "wizard/frame.h"
 #include "wizard/markup_text.h"
 #include "wizard/wizard_state.h"

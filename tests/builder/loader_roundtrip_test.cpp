@@ -2,15 +2,15 @@
 // stream on a simulated machine.
 #include <filesystem>
 
-#include "startup/installer_session.h"
 #include "builder/build_fixture.h"
 #include "common/file_helpers.h"
+#include "common/run_state.h"
 #include "package/data_stream.h"
 #include "package/loader.h"
 #include "package/package_state.h"
 #include "package/settings.h"
 #include "scenario/sim_machine.h"
-#include "common/run_state.h"
+#include "startup/installer_session.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

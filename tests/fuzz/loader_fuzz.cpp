@@ -8,14 +8,14 @@
 #include <fstream>
 #include <string>
 
-#include "startup/installer_session.h"
 #include "common/file_helpers.h"
-#include "package/file_list.h"
+#include "common/run_state.h"
 #include "package/data_stream.h"
+#include "package/file_list.h"
 #include "package/loader.h"
 #include "package/settings.h"
 #include "platform/sim/machine.h"
-#include "common/run_state.h"
+#include "startup/installer_session.h"
 
 namespace fs = std::filesystem;
 

@@ -6,17 +6,17 @@
 #include <filesystem>
 #include <fstream>
 
-#include "startup/installer_session.h"
 #include "builder/builder.h"
 #include "common/checksum.h"
 #include "common/file_helpers.h"
-#include "package/file_list.h"
+#include "common/run_state.h"
 #include "package/data_stream.h"
+#include "package/file_list.h"
 #include "package/loader.h"
+#include "package/settings.h"
 #include "platform/sim/paths.h"
 #include "scenario/sim_machine.h"
-#include "package/settings.h"
-#include "common/run_state.h"
+#include "startup/installer_session.h"
 
 namespace fs = std::filesystem;
 

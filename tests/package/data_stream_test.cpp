@@ -1,15 +1,15 @@
 // The file data stream across volumes, with missing volumes, damaged data and empty files.
 #include <gtest/gtest.h>
 
-#include "startup/installer_session.h"
 #include "common/checksum.h"
 #include "common/file_helpers.h"
+#include "common/run_state.h"
 #include "install/install_status.h"
 #include "package/data_stream.h"
 #include "package/loader.h"
 #include "package/package_bytes.h"
 #include "scenario/sim_machine.h"
-#include "common/run_state.h"
+#include "startup/installer_session.h"
 
 namespace {
 

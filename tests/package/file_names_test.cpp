@@ -1,7 +1,7 @@
 // Files named by their package names, and the install status messages, on a loaded package.
 #include <gtest/gtest.h>
 
-#include "startup/installer_session.h"
+#include "common/run_state.h"
 #include "install/destinations.h"
 #include "install/install_status.h"
 #include "package/data_stream.h"
@@ -9,7 +9,7 @@
 #include "package/package_bytes.h"
 #include "scenario/sim_machine.h"
 #include "startup/init_instance.h"
-#include "common/run_state.h"
+#include "startup/installer_session.h"
 #include "wizard/message_box.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // The loader on packages written byte by byte: what it keeps, what it chooses, what it refuses.
 #include <gtest/gtest.h>
 
-#include "startup/installer_session.h"
-#include "startup/win_main.h"
+#include "common/run_state.h"
 #include "package/data_stream.h"
 #include "package/loader.h"
 #include "package/package_bytes.h"
 #include "package/settings.h"
 #include "scenario/sim_machine.h"
-#include "common/run_state.h"
+#include "startup/installer_session.h"
+#include "startup/win_main.h"
 
 namespace {
 

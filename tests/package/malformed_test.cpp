@@ -4,12 +4,12 @@
 
 #include <functional>
 
-#include "startup/installer_session.h"
+#include "common/run_state.h"
 #include "package/data_stream.h"
 #include "package/loader.h"
 #include "package/package_bytes.h"
 #include "scenario/sim_machine.h"
-#include "common/run_state.h"
+#include "startup/installer_session.h"
 
 namespace {
 

@@ -4,18 +4,18 @@
 
 #include <algorithm>
 
-#include "startup/installer_session.h"
 #include "common/bytes.h"
-#include "package/file_list.h"
+#include "common/run_state.h"
 #include "install/prechecks.h"
 #include "package/data_stream.h"
+#include "package/file_list.h"
 #include "package/loader.h"
 #include "package/package_bytes.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "scenario/sim_machine.h"
 #include "startup/init_instance.h"
-#include "common/run_state.h"
+#include "startup/installer_session.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // MoveFileEx (NT family) or WININIT.INI (9x family), carried out by the simulated restart.
 #include <gtest/gtest.h>
 
+#include "common/run_state.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/restart.h"
 #include "scenario/sim_machine.h"
 #include "system/deferred_operations.h"
-#include "common/run_state.h"
 
 namespace {
 

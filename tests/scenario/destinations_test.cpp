@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "common/file_helpers.h"
+#include "common/run_state.h"
 #include "install/destinations.h"
 #include "platform/files.h"
 #include "scenario/sim_machine.h"
 #include "startup/init_instance.h"
-#include "common/run_state.h"
 
 namespace {
 

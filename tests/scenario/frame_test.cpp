@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "startup/installer_session.h"
-#include "package/loader.h"
+#include "common/run_state.h"
 #include "install/install_state.h"
+#include "package/loader.h"
 #include "package/package_bytes.h"
 #include "package/package_state.h"
+#include "package/settings.h"
 #include "platform/drawing.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/window_manager.h"
 #include "platform/windows.h"
 #include "scenario/sim_machine.h"
 #include "startup/init_instance.h"
-#include "package/settings.h"
-#include "common/run_state.h"
+#include "startup/installer_session.h"
 #include "wizard/frame.h"
 #include "wizard/link_table.h"
 #include "wizard/main_window.h"

@@ -4,10 +4,10 @@
 
 #include <fstream>
 
+#include "common/run_state.h"
+#include "install/language_folder.h"
 #include "scenario/sim_machine.h"
 #include "startup/init_instance.h"
-#include "install/language_folder.h"
-#include "common/run_state.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <fstream>
 
+#include "common/run_state.h"
 #include "install/path_variables.h"
 #include "scenario/sim_machine.h"
 #include "startup/init_instance.h"
-#include "common/run_state.h"
 
 namespace {
 

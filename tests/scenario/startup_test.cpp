@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "common/checksum.h"
+#include "common/run_state.h"
 #include "scenario/sim_machine.h"
 #include "startup/init_instance.h"
 #include "startup/os_class.h"
-#include "common/run_state.h"
 #include "startup/win_main.h"
 
 namespace {

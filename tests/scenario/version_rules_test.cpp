@@ -5,7 +5,7 @@
 
 #include <string.h>
 
-#include "startup/installer_session.h"
+#include "common/run_state.h"
 #include "install/install_state.h"
 #include "install/version_rules.h"
 #include "package/loader.h"
@@ -16,7 +16,7 @@
 #include "scenario/pe_fixture.h"
 #include "scenario/sim_machine.h"
 #include "startup/init_instance.h"
-#include "common/run_state.h"
+#include "startup/installer_session.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // a preview package that shows one page, and the restart question at the end of the run.
 #include <gtest/gtest.h>
 
-#include "scenario/wizard_run.h"
 #include "common/run_state.h"
 #include "platform/sim/window_manager.h"
+#include "scenario/wizard_run.h"
 
 using nlohmann::json;
 using Pages = std::vector<std::string>;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "startup/command_line.h"
 #include "common/run_state.h"
+#include "startup/command_line.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 
 #include "commands.h"
 #include "common/file_helpers.h"
-#include "package/file_list.h"
+#include "common/run_state.h"
 #include "package/data_stream.h"
+#include "package/file_list.h"
 #include "package/loader.h"
+#include "package/settings.h"
 #include "package_session.h"
 #include "platform/files.h"
 #include "platform/sim/paths.h"
-#include "package/settings.h"
-#include "common/run_state.h"
 
 namespace fs = std::filesystem;
 

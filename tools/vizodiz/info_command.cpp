@@ -9,12 +9,12 @@
 #include <stdexcept>
 
 #include "commands.h"
+#include "common/run_state.h"
 #include "inspect.h"
 #include "inspect_package.h"
 #include "machine_view.h"
 #include "package/loader.h"
 #include "package_session.h"
-#include "common/run_state.h"
 
 namespace fs = std::filesystem;
 using namespace inspect;

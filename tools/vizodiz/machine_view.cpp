@@ -4,16 +4,16 @@
 
 #include <cstring>
 
+#include "common/run_state.h"
 #include "inspect_output.h"
 #include "install/destinations.h"
 #include "package/file_list.h"
 #include "package/loader.h"
+#include "package/settings.h"
 #include "package_session.h"
 #include "platform/sim/machine.h"
 #include "startup/init_instance.h"
 #include "startup/installer_session.h"
-#include "package/settings.h"
-#include "common/run_state.h"
 
 std::string DescribeOnMachine(const std::string& file, const std::string& machineFolder) {
   OpenOrCreateMachine(machineFolder);

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "common/run_state.h"
 #include "package/loader.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/paths.h"
-#include "common/run_state.h"
 #include "startup/installer_session.h"
 
 namespace fs = std::filesystem;

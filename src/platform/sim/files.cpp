@@ -14,8 +14,8 @@
 
 #include "platform/files.h"
 #include "platform/folders.h"
-#include "platform/sim/metadata.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/metadata.h"
 #include "platform/sim/paths.h"
 
 namespace plat {

@@ -2,8 +2,8 @@
 // table of platform/dialog_templates.h, so both builds lay them out from the same data.
 
 #include "platform/dialog_templates.h"
-#include "platform/windows.h"
 #include "platform/win32/system_functions.h"
+#include "platform/windows.h"
 
 namespace plat {
 

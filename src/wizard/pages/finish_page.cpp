@@ -3,11 +3,11 @@
 #include <initializer_list>
 
 #include "common/format.h"
+#include "common/run_state.h"
 #include "install/install_state.h"
 #include "install/install_status.h"
 #include "package/package_state.h"
 #include "package/settings.h"
-#include "common/run_state.h"
 #include "system/programs.h"
 #include "wizard/frame.h"
 #include "wizard/layout.h"

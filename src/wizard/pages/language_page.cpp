@@ -1,11 +1,11 @@
 // The language page: one radio button per language; choosing one switches the installer's
 // language at once.
+#include "common/run_state.h"
 #include "package/package_state.h"
 #include "package/settings.h"
-#include "common/run_state.h"
 #include "wizard/frame.h"
-#include "wizard/markup_text.h"
 #include "wizard/layout.h"
+#include "wizard/markup_text.h"
 #include "wizard/pages/pages.h"
 #include "wizard/sequencer.h"
 #include "wizard/wizard_state.h"

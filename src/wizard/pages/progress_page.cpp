@@ -1,11 +1,11 @@
 // The progress page: it starts the installation when it opens and shows its progress; the page
 // display runs the installation loop between the window messages while it is shown.
-#include "install/prepare_installation.h"
+#include "common/run_state.h"
 #include "install/install_state.h"
+#include "install/prepare_installation.h"
 #include "package/format.h"
 #include "package/package_state.h"
 #include "package/settings.h"
-#include "common/run_state.h"
 #include "system/post_install.h"
 #include "wizard/frame.h"
 #include "wizard/layout.h"
