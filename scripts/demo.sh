@@ -35,6 +35,13 @@ echo "== the uninstall log the installation appended to the uninstaller"
 sed -n '1,5p;/type 4661/,$p' "$demo/log.txt"
 
 echo
+echo "== a download cut short: the same setup file without its last 100 bytes, run on a new machine"
+head -c $(($(stat -c %s "$demo/setup.exe") - 100)) "$demo/setup.exe" > "$demo/cut.exe"
+code=0
+"$tool" run "$demo/cut.exe" --machine "$demo/cut-machine" | grep -v '^created' || code=$?
+echo "(the tool's exit status: $code)"
+
+echo
 echo "== the real stub under Wine (32-bit, private prefix, virtual display), walked by the test driver"
 state=$PWD/$demo/wine
 trap 'tests/wine/wine_env.sh stop "$state"' EXIT
