@@ -171,7 +171,7 @@ intptr_t VZ_WINAPI FrameDialogProc(WindowHandle window, uint32_t message, uintpt
       g_wizard.frame = window;
       PositionFrame(window);
       const Block& h = g_package.header.block;
-      if (h.data && RangeWithin(h.size, header::kDialogFont, header::kDialogFontSize))
+      if (h.data && RangeWithin(h.size, header::kDialogFont, logfont::kSize))
         g_wizard.dialogFont = NewFont(h.data + header::kDialogFont);
       InstanceHandle instance = g_startup.instance;
       CreateDialogFromTemplate(instance, kTemplateArea, window, BannerDialogProc, 0);

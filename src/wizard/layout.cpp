@@ -1,5 +1,7 @@
 #include "wizard/layout.h"
 
+#include "package/format.h"
+
 namespace {
 
 int32_t Saturate(int64_t v) {
@@ -83,7 +85,7 @@ Rect PageAreaRect(const WizardSize& wizard, const PageSize& page) {
 Rect ControlRect(int32_t left, int32_t top, int32_t right, int32_t bottom, const WizardSize& wizard) {
   int64_t width;
   int64_t height;
-  if (right == kControlFill) {
+  if (right == control::kFill) {
     Frame f = LimitedFrame(wizard);
     width = static_cast<int64_t>(f.width) - 16;
     height = static_cast<int64_t>(f.height) - f.bar - 10;

@@ -50,9 +50,8 @@ Rect BannerRect(const WizardSize& wizard, const PageSize& page);
 // The page area: right of the side panel, below the banner, above the button bar.
 Rect PageAreaRect(const WizardSize& wizard, const PageSize& page);
 
-// A control record's right edge with this value fills the page: the control then gets the
+// A control record's right edge of control::kFill fills the page: the control then gets the
 // wizard's width − 16 by its height − the button bar − 10, at its own left and top.
-constexpr int32_t kControlFill = 0xFFFF;
 // Where a control record puts its control; a right or bottom edge before the left or top
 // edge gives no width or height.
 Rect ControlRect(int32_t left, int32_t top, int32_t right, int32_t bottom, const WizardSize& wizard);

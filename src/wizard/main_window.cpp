@@ -122,17 +122,17 @@ void DrawBackgroundPicture(DeviceContext dc, const Rect& client, const PackedBit
 void DrawProductTitle(DeviceContext dc) {
   const Block& text = g_package.titleText;
   const Block& style = g_package.titleStyle;
-  if (!text.data || !text.data[0] || !style.data || style.size < kTitleStyleSize) return;
-  GdiObject font = NewFont(style.data + 12);
+  if (!text.data || !text.data[0] || !style.data || style.size < title_style::kSize) return;
+  GdiObject font = NewFont(style.data + title_style::kFont);
   GdiObject previous = font ? SelectInto(dc, font) : nullptr;
   SetBackMode(dc, kTransparent);
-  uint32_t format = kDtNoPrefix | kDtNoClip | (ReadU32(style.data + 8) ? kDtRight : 0);
+  uint32_t format = kDtNoPrefix | kDtNoClip | (ReadU32(style.data + title_style::kAlignment) ? kDtRight : 0);
   const char* title = reinterpret_cast<const char*>(text.data);
   Rect shadow = TitleShadowRect(g_startup.screenWidth, g_startup.screenHeight);
-  SetTextColour(dc, ReadU32(style.data));
+  SetTextColour(dc, ReadU32(style.data + title_style::kShadowColour));
   DrawTextIn(dc, title, &shadow, format);
   Rect front = TitleTextRect(g_startup.screenWidth, g_startup.screenHeight);
-  SetTextColour(dc, ReadU32(style.data + 4));
+  SetTextColour(dc, ReadU32(style.data + title_style::kTextColour));
   DrawTextIn(dc, title, &front, format);
   if (font) {
     if (previous) SelectInto(dc, previous);

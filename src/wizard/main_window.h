@@ -21,9 +21,6 @@ constexpr uint16_t kMainIconId = 800;
 // The wizard frame's template in windowed mode (a child that fills the main window).
 constexpr uint16_t kTemplateWindowedFrame = 112;
 
-// The title font record: shadow colour, text colour, alignment (0 left, else right), LOGFONTA.
-constexpr uint32_t kTitleStyleSize = 72;
-
 // Registers the main window's class ("VizodizClass": redrawn when resized, icon 800, the
 // arrow cursor, no background brush). False when registration fails.
 bool RegisterMainClass(plat::InstanceHandle instance);

@@ -183,7 +183,7 @@ void InstallWithoutPage() {
 }
 
 void RunPageSequence() {
-  bool previewing = g_package.previewPage != kNoPreviewPage;
+  bool previewing = g_package.previewPage != preview::kWholeSequence;
   // A page type without a page record or page procedure is passed over in the direction the
   // user was going; Back at the first page turns forward again.
   bool forward = true;

@@ -161,14 +161,15 @@ TEST(Layout, Areas) {
 
 TEST(Layout, Controls) {
   const WizardSize wizard{500, 360, 46};
+  constexpr int32_t kFill = 0xFFFF;  // a right edge that fills the page
   struct Case {
     int32_t left, top, right, bottom;
     Rect expected;
   } cases[] = {
       {10, 20, 110, 45, {10, 20, 110, 45}},
       // Fill: the wizard's width − 16 by its height − the button bar − 10, wherever it starts.
-      {8, 8, kControlFill, kControlFill, {8, 8, 492, 312}},
-      {100, 50, kControlFill, 0, {100, 50, 584, 354}},
+      {8, 8, kFill, kFill, {8, 8, 492, 312}},
+      {100, 50, kFill, 0, {100, 50, 584, 354}},
       {10, 20, 5, 10, {10, 20, 10, 20}},  // edges the wrong way round: no size
       {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, {INT32_MIN, INT32_MIN, -1, -1}},
   };
@@ -176,7 +177,7 @@ TEST(Layout, Controls) {
     EXPECT_EQ(ControlRect(c.left, c.top, c.right, c.bottom, wizard), c.expected)
         << c.left << ", " << c.top << ", " << c.right << ", " << c.bottom;
   }
-  EXPECT_EQ(ControlRect(8, 8, kControlFill, kControlFill, WizardSize{10, 20, 46}), (Rect{8, 8, 8, 8}));
+  EXPECT_EQ(ControlRect(8, 8, kFill, kFill, WizardSize{10, 20, 46}), (Rect{8, 8, 8, 8}));
 }
 
 TEST(Layout, ControlClasses) {

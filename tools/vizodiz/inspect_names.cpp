@@ -107,11 +107,11 @@ std::string StringGroupName(int group) {
 
 std::string RootIndexName(uint32_t index) {
   switch (index) {
-    case 0: return "HKEY_CLASSES_ROOT";
-    case 1: return "HKEY_CURRENT_USER";
-    case 2: return "HKEY_LOCAL_MACHINE";
-    case 3: return "HKEY_USERS";
-    case 4: return "HKEY_LOCAL_MACHINE, else HKEY_CURRENT_USER";
+    case rootkey::kIndexClassesRoot: return "HKEY_CLASSES_ROOT";
+    case rootkey::kIndexCurrentUser: return "HKEY_CURRENT_USER";
+    case rootkey::kIndexLocalMachine: return "HKEY_LOCAL_MACHINE";
+    case rootkey::kIndexUsers: return "HKEY_USERS";
+    case rootkey::kIndexMachineOrUser: return "HKEY_LOCAL_MACHINE, else HKEY_CURRENT_USER";
     default:
       if (index < 20) return Fmt("HKEY_CURRENT_USER (index %u names no root key)", index);
       return "HKEY_CURRENT_USER";
@@ -148,14 +148,14 @@ std::string DestinationKindName(uint32_t kind) {
 
 std::string ControlTypeName(uint16_t type) {
   switch (type) {
-    case 1: return "label";
-    case 2: return "edit";
-    case 3: return "button";
-    case 4: return "checkbox";
-    case 5: return "radio";
-    case 6: return "group";
-    case 12: return "progress";
-    case 15: return "richtext";
+    case control::kLabel: return "label";
+    case control::kEdit: return "edit";
+    case control::kPushButton: return "button";
+    case control::kCheckBox: return "checkbox";
+    case control::kRadioButton: return "radio";
+    case control::kGroupBox: return "group";
+    case control::kProgressBar: return "progress";
+    case control::kRichText: return "richtext";
     default: return Fmt("type %u (creates nothing)", type);
   }
 }

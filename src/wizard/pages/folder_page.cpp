@@ -45,7 +45,7 @@ void ReadFolder(WindowHandle page) {
   CopyText(g_text.installFolder, typed, sizeof g_text.installFolder);
 }
 
-bool Previewing() { return g_package.previewPage != kNoPreviewPage; }
+bool Previewing() { return g_package.previewPage != preview::kWholeSequence; }
 
 // The checks of Next; true to go on.
 bool FolderChecksPass(WindowHandle page) {

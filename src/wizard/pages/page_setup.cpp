@@ -16,7 +16,7 @@
 
 using namespace plat;
 
-static bool Previewing() { return g_package.previewPage != kNoPreviewPage; }
+static bool Previewing() { return g_package.previewPage != preview::kWholeSequence; }
 
 void SetItemMarkup(WindowHandle page, int id, const char* text) { SetMarkupText(DialogItem(page, id), text); }
 

@@ -1,7 +1,7 @@
 #include "builder/manifest_names.h"
 #include "platform/registry.h"
 
-#include "builder/layouts.h"
+#include "package/format.h"
 #include "builder/model.h"
 
 namespace builder {
@@ -58,18 +58,18 @@ const FlagNames kRootKeys = {
     {"HKU", plat::kHkeyUsers}, {"HKEY_USERS", plat::kHkeyUsers}};
 
 const FlagNames kEntryFlags = {
-    {"checkInUse", kFlagCheckInUse}, {"compareVersion", entry::kCompareVersion},
-    {"compareLanguage", entry::kCompareLanguage}, {"hasFileTimes", entry::kHasFileTimes},
-    {"noCancelAfter", kFlagNoCancelAfter}, {"copyFromSource", kFlagCopyFromSource},
-    {"onlyIfAbsent", kFlagOnlyIfAbsent}, {"keepOnUninstall", kFlagKeepOnUninstall},
-    {"inSourceFolder", kFlagInSourceFolder}, {"folderOnly", kFlagFolderOnly},
-    {"sharedCount", kFlagSharedCount}, {"screenSaver", kFlagScreenSaver},
-    {"selfRegister", kFlagSelfRegister}, {"download", kFlagDownload},
-    {"allUsersStartMenu", kFlagAllUsersStartMenu}, {"allUsersDesktop", kFlagAllUsersDesktop}};
+    {"checkInUse", entry_flag::kCheckInUse}, {"compareVersion", entry_flag::kCompareVersion},
+    {"compareLanguage", entry_flag::kCompareLanguage}, {"hasFileTimes", entry_flag::kHasFileTimes},
+    {"noCancelAfter", entry_flag::kNoCancelAfter}, {"copyFromSource", entry_flag::kCopyFromSource},
+    {"onlyIfAbsent", entry_flag::kOnlyIfAbsent}, {"keepOnUninstall", entry_flag::kKeepOnUninstall},
+    {"inSourceFolder", entry_flag::kInSourceFolder}, {"folderOnly", entry_flag::kFolderOnly},
+    {"sharedCount", entry_flag::kSharedCount}, {"screenSaver", entry_flag::kScreenSaver},
+    {"selfRegister", entry_flag::kSelfRegister}, {"download", entry_flag::kDownload},
+    {"allUsersStartMenu", entry_flag::kAllUsersStartMenu}, {"allUsersDesktop", entry_flag::kAllUsersDesktop}};
 
-const FlagNames kEntryFlags2 = {{"hidden", kFlags2Hidden}, {"readOnly", kFlags2ReadOnly},
-                                {"registryScript", kFlags2RegistryScript},
-                                {"typeLibrary", kFlags2TypeLibrary}};
+const FlagNames kEntryFlags2 = {{"hidden", entry_flag2::kHidden}, {"readOnly", entry_flag2::kReadOnly},
+                                {"registryScript", entry_flag2::kRegistryScript},
+                                {"typeLibrary", entry_flag2::kTypeLibrary}};
 
 const FlagNames kOsClasses = {{"95", 0x2000},    {"98", 0x4000},    {"me", 0x8000},  {"nt4", 0x10000},
                               {"2000", 0x20000}, {"xp", 0x40000},   {"vista", 0x80000}};
