@@ -213,7 +213,7 @@ bool InstallStep() {
       // An uninstaller with a completed log stays; the new log is appended to it. Without one,
       // a fresh uninstaller with a fresh log is installed.
       const LanguageBlock* language = &g_package.languages[g_run.activeLanguage];
-      if ((language->flags & kLanguageFlagAppendUninstaller) && EndsInCompletedLog(g_text.sharedPath)) continue;
+      if ((language->flags & language_flag::kAppendUninstaller) && EndsInCompletedLog(g_text.sharedPath)) continue;
     }
     if ((e.flags & entry_flag::kInSourceFolder) || !OsAllows(e)) {
       SetProgress(RangeEnd(index));

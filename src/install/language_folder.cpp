@@ -45,7 +45,7 @@ void ReadRememberedFromRegistry(const LanguageBlock* l) {
     }
   }
   uint32_t access = plat::kKeyRead;
-  if (g_startup.ntFamily && (l->flags & kLanguageFlag64BitView)) access |= plat::kKeyWow64_64Key;
+  if (g_startup.ntFamily && (l->flags & language_flag::k64BitView)) access |= plat::kKeyWow64_64Key;
   if (ReadFolderValue(RootKeyOfIndex(l->folderRootKey), l->folderKey, first, access)) return;
   if (machineOrUser) ReadFolderValue(plat::kHkeyCurrentUser, l->folderKey, second, plat::kKeyRead);
 }

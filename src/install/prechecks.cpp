@@ -134,7 +134,7 @@ uint32_t CheckDiskSpace() {
     if (!(e.flags & g_startup.osClass)) continue;
     uint64_t need = (static_cast<uint64_t>(e.size) + cluster - 1) / cluster * cluster;
     bool font = e.destination == 3;
-    if ((language->flags & kLanguageFlagQuickSpaceCheck) && !font && !(e.flags & entry_flag::kCheckInUse)) {
+    if ((language->flags & language_flag::kQuickSpaceCheck) && !font && !(e.flags & entry_flag::kCheckInUse)) {
       total += need;
       if (need > largest) largest = need;
       continue;

@@ -38,7 +38,7 @@ bool ParseFileEntry(uint8_t* entry, uint32_t available, FileEntry* e) {
     for (uint32_t i = 0; i < entry::kFileTimesSize / 4; ++i) e->fileTimes[i] = ReadU32(entry + at + 4 * i);
     at += entry::kFileTimesSize;
   }
-  uint32_t strings = e->destination == entry::kDestinationFolderKind ? entry::kMaxStringCount : entry::kStringCount;
+  uint32_t strings = e->destination == kDestNamedFolder ? entry::kMaxStringCount : entry::kStringCount;
   for (uint32_t i = 0; i < strings; ++i) {
     if (!TextWithin(entry, length, at)) return false;
     e->strings[i] = reinterpret_cast<const char*>(entry + at);

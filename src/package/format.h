@@ -116,6 +116,28 @@ constexpr uint32_t kPageTable = 126;  // 14 x u32
 constexpr uint32_t kFixedSize = 182;
 }  // namespace header
 
+// Display flags (header::kDisplayFlags).
+namespace display_flag {
+constexpr uint32_t kRemoveOtherLanguages = 0x1;
+constexpr uint32_t kBackgroundWindow = 0x2;
+constexpr uint32_t kGradient = 0x4;
+constexpr uint32_t kMaximised = 0x8;
+constexpr uint32_t kBordered = 0x10;
+constexpr uint32_t kStretchPicture = 0x20;
+constexpr uint32_t kTilePicture = 0x40;
+constexpr uint32_t kCentrePictureHorizontally = 0x100;
+constexpr uint32_t kRightAlignPicture = 0x200;
+constexpr uint32_t kCentrePictureVertically = 0x1000;
+constexpr uint32_t kBottomAlignPicture = 0x2000;
+constexpr uint32_t kRemovePrevious = 0x10000;
+}  // namespace display_flag
+
+// Frame flags (header::kFrameFlags).
+namespace frame_flag {
+constexpr uint32_t kButtonBarLine = 0x1;   // an etched line along the top of the button bar
+constexpr uint32_t kThemedControls = 0x2;  // page controls take the system's visual theme
+}  // namespace frame_flag
+
 // Page record (56 bytes, then its control records).
 namespace page {
 constexpr uint32_t kFlags = 0;
@@ -135,6 +157,17 @@ constexpr uint32_t kPageControls = 48;
 constexpr uint32_t kBannerControls = 52;
 constexpr uint32_t kSize = 56;
 }  // namespace page
+
+// Page flags (page::kFlags) of the banner and the side panel.
+namespace page_flag {
+constexpr uint32_t kSideLine = 0x10;
+constexpr uint32_t kSidePictureCentred = 0x20;
+constexpr uint32_t kSidePictureFramed = 0x40;
+constexpr uint32_t kBannerLine = 0x100;
+constexpr uint32_t kBannerPictureCentred = 0x200;
+constexpr uint32_t kBannerPictureFramed = 0x400;
+constexpr uint32_t kBannerPictureRight = 0x800;
+}  // namespace page_flag
 
 // Control record (32 bytes): u16 type, u16 id, u32 style, u32 extended style, u32 flags,
 // i32 left, top, right, bottom.
@@ -188,11 +221,48 @@ constexpr uint32_t kFixedSize = 138;
 constexpr uint32_t kTextFields[8] = {16, 24, 32, 44, 48, 56, 60, 64};
 }  // namespace language
 
+// Language flags (language::kFlags).
+namespace language_flag {
+constexpr uint32_t kQuickSpaceCheck = 0x1;
+constexpr uint32_t kFolderChangeable = 0x2;
+constexpr uint32_t kRememberInRegistry = 0x4;
+constexpr uint32_t kRememberInIni = 0x8;
+constexpr uint32_t kAppendUninstaller = 0x10;
+constexpr uint32_t kRegisterUninstall = 0x20;
+constexpr uint32_t kOpenDocumentsButton = 0x40;
+constexpr uint32_t kRunAtEndBox = 0x80;
+constexpr uint32_t kRegistrationInMachine = 0x1000;
+constexpr uint32_t kAppendProductToBrowsed = 0x2000;  // a browsed folder gets the product name appended
+constexpr uint32_t k64BitView = 0x4000;
+}  // namespace language_flag
+
+// Language flags 2 (language::kFlags2).
+namespace language_flag2 {
+constexpr uint32_t kStartButtonOnFolderPage = 0x10;
+constexpr uint32_t kInstallBeforeFinish = 0x20;
+constexpr uint32_t kTitlesInCaptions = 0x20000000;
+}  // namespace language_flag2
+
 // String group (at an offset in kStringGroups): u16 count, then the NUL-terminated texts.
 namespace string_group {
 constexpr uint32_t kCount = 0;
 constexpr uint32_t kTexts = 2;
 }  // namespace string_group
+
+// Destination kinds (entry::kDestination).
+enum DestinationKind : uint32_t {
+  kDestInstallFolder = 0,
+  kDestWindows = 1,
+  kDestSharedSystem = 2,
+  kDestFonts = 3,
+  kDestInstallFolderFlat = 4,
+  kDestDesktop = 5,
+  kDestCommonDesktop = 6,
+  kDestTemp = 7,
+  kDestNamedFolder = 8,  // its entries have the destination folder as string 9
+  kDestMyDocuments = 9,
+  kDestAppData = 10,
+};
 
 // File list (record 5178): u32 count, then the entries.
 namespace file_list {
@@ -226,14 +296,23 @@ constexpr uint32_t kVersionLanguage = 16;
 constexpr uint32_t kVersionBlockSize = 20;
 // File times: creation, last access, last write, each a u64 (low u32, then high u32).
 constexpr uint32_t kFileTimesSize = 24;
-constexpr uint32_t kStringCount = 9;  // strings 0-8 always; string 9 for destination kind 8
+constexpr uint32_t kStringCount = 9;  // strings 0-8 always; string 9 for kDestNamedFolder
 constexpr uint32_t kMaxStringCount = 10;
 // Kind word bits (the installation replaces them by the entry's result once it has read them).
 constexpr uint16_t kPatchEntry = 0x1;
 constexpr uint16_t kUninstallerEntry = 0x2;
-// The destination kind whose entries have the destination folder as string 9.
-constexpr uint32_t kDestinationFolderKind = 8;
 }  // namespace entry
+
+// The classes of Windows versions: an entry's entry_flag::kOsMask bits name those it is for.
+namespace os_class {
+constexpr uint32_t kWin95 = 0x2000;     // 9x family 4.0 (and anything unknown)
+constexpr uint32_t kWin98 = 0x4000;     // 9x family 4.1 to 4.89
+constexpr uint32_t kWinMe = 0x8000;     // 9x family 4.90 and later
+constexpr uint32_t kNt4 = 0x10000;      // NT family before 5
+constexpr uint32_t kWin2000 = 0x20000;  // NT 5.0
+constexpr uint32_t kWinXp = 0x40000;    // NT 5.1 and 5.2
+constexpr uint32_t kVista = 0x80000;    // NT 6 and later
+}  // namespace os_class
 
 // File entry flags (entry::kFlags). kCompareVersion, kCompareLanguage (the version block) and
 // kHasFileTimes (the file times) decide the entry's optional parts.

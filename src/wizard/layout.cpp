@@ -1,7 +1,5 @@
 #include "wizard/layout.h"
 
-#include "package/format.h"
-
 namespace {
 
 int32_t Saturate(int64_t v) {
@@ -135,10 +133,10 @@ Rect BannerPictureRect(uint32_t page_flags, const Rect& client, int32_t width, i
   int64_t w = NonNegative(width);
   int64_t h = NonNegative(height);
   int64_t margin = 0;
-  if (page_flags & kPageBannerPictureCentred) margin = (static_cast<int64_t>(client.bottom) - h - client.top) / 2;
+  if (page_flags & page_flag::kBannerPictureCentred) margin = (static_cast<int64_t>(client.bottom) - h - client.top) / 2;
   int64_t inset = margin > 0 ? margin : 0;
   int64_t x = inset;
-  if (page_flags & kPageBannerPictureRight) x = static_cast<int64_t>(client.right) - w - inset - client.left;
+  if (page_flags & page_flag::kBannerPictureRight) x = static_cast<int64_t>(client.right) - w - inset - client.left;
   return RectFromExtent(x, margin, w, h);
 }
 
@@ -147,7 +145,7 @@ Rect SidePanelPictureRect(uint32_t page_flags, const Rect& client, int32_t width
   int64_t h = NonNegative(height);
   int64_t client_width = NonNegative(static_cast<int64_t>(client.right) - client.left);
   int64_t client_height = NonNegative(static_cast<int64_t>(client.bottom) - client.top);
-  if (page_flags & kPageSidePictureCentred) {
+  if (page_flags & page_flag::kSidePictureCentred) {
     return RectFromExtent((client_width - w) / 2, (client_height - h) / 2, w, h);
   }
   return RectFromExtent(0, 0, w < client_width ? w : client_width, h < client_height ? h : client_height);

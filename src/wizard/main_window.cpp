@@ -45,7 +45,7 @@ Rect Intersect(const Rect& a, const Rect& b) {
 
 void FillBackground(DeviceContext dc, const Rect& client, const Rect& invalid, uint32_t flags) {
   const ColorRef top = HeaderU32(header::kTopColour), bottom = HeaderU32(header::kBottomColour);
-  if (!(flags & kDisplayGradient)) {
+  if (!(flags & display_flag::kGradient)) {
     FillColour(dc, invalid, top);
     return;
   }
@@ -142,7 +142,7 @@ void DrawProductTitle(DeviceContext dc) {
 
 }  // namespace
 
-bool BackgroundMode() { return (HeaderU32(header::kDisplayFlags) & kDisplayBackgroundWindow) != 0; }
+bool BackgroundMode() { return (HeaderU32(header::kDisplayFlags) & display_flag::kBackgroundWindow) != 0; }
 
 bool RegisterMainClass(InstanceHandle instance) {
   WindowClassInfo info{kCsHRedraw | kCsVRedraw, MainWindowProc, instance, kMainIconId, true, kMainClassName};
@@ -264,9 +264,9 @@ bool CreateMainWindow() {
   uint32_t style;
   int x = 0, y = 0, width, height;
   uint16_t frameTemplate;
-  if (flags & kDisplayBackgroundWindow) {
-    style = (flags & kDisplayBordered) ? kBorderedBackgroundStyle : kBackgroundStyle;
-    if (flags & kDisplayMaximised) style |= kWsMaximize;
+  if (flags & display_flag::kBackgroundWindow) {
+    style = (flags & display_flag::kBordered) ? kBorderedBackgroundStyle : kBackgroundStyle;
+    if (flags & display_flag::kMaximised) style |= kWsMaximize;
     width = screenWidth;
     height = screenHeight;
     frameTemplate = kTemplateFrame;

@@ -6,15 +6,9 @@
 #include <stdint.h>
 
 #include "platform/drawing.h"
+#include "package/format.h"
 #include "platform/windows.h"
 #include "wizard/packed_bitmap.h"
-
-// Display flags of the setup header read by the main window (the picture placement flags are
-// in background_math.h).
-constexpr uint32_t kDisplayBackgroundWindow = 0x2;
-constexpr uint32_t kDisplayGradient = 0x4;
-constexpr uint32_t kDisplayMaximised = 0x8;
-constexpr uint32_t kDisplayBordered = 0x10;
 
 constexpr const char* kMainClassName = "VizodizClass";
 constexpr uint16_t kMainIconId = 800;

@@ -211,7 +211,7 @@ TEST(Prechecks, DiskSpaceAndFilesInUse) {
   EXPECT_FALSE(g_prechecks.readOnlyWarning) << "a read-only font raises no warning";
 
   // The quick check counts sizes without looking at the disk.
-  LoadWith(m, "", kLanguageFlagQuickSpaceCheck, {{"big.dat", 6 << 20, 0, 0}});
+  LoadWith(m, "", language_flag::kQuickSpaceCheck, {{"big.dat", 6 << 20, 0, 0}});
   strcpy(g_text.installFolder, "C:\\Apps\\Demo\\");
   EXPECT_EQ(CheckDiskSpace(), kSpaceTooLittle);
   FreePackage();

@@ -120,7 +120,7 @@ FileSummary ShowEntry(const std::string& e, uint32_t index, Report& out) {
                                              "start-menu arguments", "start-menu icon file", "desktop shortcut name",
                                              "desktop arguments", "desktop icon file", "run parameters",
                                              "destination folder"};
-  uint32_t stringCount = destination == entry::kDestinationFolderKind ? entry::kMaxStringCount : entry::kStringCount;
+  uint32_t stringCount = destination == kDestNamedFolder ? entry::kMaxStringCount : entry::kStringCount;
   for (uint32_t i = 0; i < stringCount; ++i) strings[i] = r.Text(kStringNames[i]);
   f.path = strings[0];
 
@@ -135,7 +135,7 @@ FileSummary ShowEntry(const std::string& e, uint32_t index, Report& out) {
   if (!(f.kind & entry::kPatchEntry) && position != index)
     out.Field("position field", Fmt("%u (the entry is number %u)", position, index));
   out.Field("destination", DestinationKindName(destination));
-  if (destination == entry::kDestinationFolderKind) out.Field("destination folder", Quote(strings[9]));
+  if (destination == kDestNamedFolder) out.Field("destination folder", Quote(strings[9]));
   out.Field("flags", DescribeFlags(f.flags & ~(entry_flag::kOsMask | entry_flag::kRunBits), kEntryFlagNames));
   out.Field("windows versions", OsMaskNames(f.flags));
   if (f.flags & entry_flag::kRunBits) out.Field("run", RunDescription(f.flags));

@@ -149,7 +149,7 @@ void ShowSetupHeader(const std::string& h, const PictureNumbers& pictures, Repor
   int32_t width = r.I32("wizard width"), height = r.I32("wizard height");
   uint32_t frame = r.U32("frame flags");
   out.Field("display flags", DescribeFlags(display, kDisplayFlagNames));
-  out.Field("mode", display & 0x2 ? "background window covering the screen" : "windowed");
+  out.Field("mode", display & display_flag::kBackgroundWindow ? "background window covering the screen" : "windowed");
   out.Field("top colour", Colour(top));
   out.Field("bottom colour", Colour(bottom));
   out.Field("wizard size", Size(width, height));

@@ -42,7 +42,7 @@ void SetUpPage(WindowHandle page, uint32_t mask) {
   if (g_wizard.mainWindow) SetText(g_wizard.mainWindow, caption);
   const char* title = GetString(t, 0);
   const LanguageBlock* language = ActiveLanguageBlock();
-  bool titlesInCaptions = language && (language->flags2 & kLanguageFlag2TitlesInCaptions);
+  bool titlesInCaptions = language && (language->flags2 & language_flag2::kTitlesInCaptions);
   if (title[0]) {
     if (BackgroundMode()) {
       if (g_wizard.frame) SetText(g_wizard.frame, titlesInCaptions ? title : caption);

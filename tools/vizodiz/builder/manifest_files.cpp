@@ -137,10 +137,10 @@ FileEntry ManifestReader::ReadFileEntry(const Node& given, size_t position, cons
 
   if (n.Has("destination")) e.destination = n.Get("destination").Choice(names::kDestinations, 10);
   if (n.Has("destinationFolder")) {
-    if (e.destination != entry::kDestinationFolderKind)
+    if (e.destination != kDestNamedFolder)
       n.Get("destinationFolder").Fail("a destination folder needs \"destination\": \"folder\"");
     e.strings[9] = n.Get("destinationFolder").Text(enc);
-  } else if (e.destination == entry::kDestinationFolderKind) {
+  } else if (e.destination == kDestNamedFolder) {
     n.Fail("\"destination\": \"folder\" needs a 'destinationFolder'");
   }
 

@@ -32,7 +32,7 @@ std::string EncodeFileEntry(const FileEntry& e) {
     w.U64(e.times.lastAccess);
     w.U64(e.times.lastWrite);
   }
-  size_t strings = e.destination == entry::kDestinationFolderKind ? entry::kMaxStringCount : entry::kStringCount;
+  size_t strings = e.destination == kDestNamedFolder ? entry::kMaxStringCount : entry::kStringCount;
   for (size_t i = 0; i < strings; ++i) w.Text(e.strings[i]);
   w.PutU32(entry::kLength, w.Offset());
   return w.Take();
