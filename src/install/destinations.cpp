@@ -41,7 +41,7 @@ bool GetDestinationPath(const FileEntry& e) {
   char* path = g_text.sharedPath;
   const size_t room = sizeof g_text.sharedPath;
   const char* relative = e.strings[0];
-  if (e.flags & kFlagInSourceFolder) {
+  if (e.flags & entry_flag::kInSourceFolder) {
     CopyText(path, g_text.setupProgramPath, room);
     char* cut = strrchr(path, '\\');
     if (cut) CopyText(cut + 1, relative, room - static_cast<size_t>(cut + 1 - path));

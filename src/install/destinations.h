@@ -5,21 +5,6 @@
 #include "package/file_list.h"
 #include "platform/types.h"
 
-// Destination kinds.
-enum DestinationKind : uint32_t {
-  kDestInstallFolder = 0,
-  kDestWindows = 1,
-  kDestSharedSystem = 2,
-  kDestFonts = 3,
-  kDestInstallFolderFlat = 4,
-  kDestDesktop = 5,
-  kDestCommonDesktop = 6,
-  kDestTemp = 7,
-  kDestNamedFolder = 8,
-  kDestMyDocuments = 9,
-  kDestAppData = 10,
-};
-
 // Writes the entry's destination path into the shared path buffer. Returns the locked flag:
 // true when the file there is in use (shared system files and fonts only).
 bool GetDestinationPath(const FileEntry& entry);

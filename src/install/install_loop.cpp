@@ -25,7 +25,7 @@
 namespace {
 
 constexpr char kTemporarySuffix[] = ".$$A";
-constexpr uint32_t kRegistrationKindMask = 0x6000;
+constexpr uint32_t kRegistrationKindMask = entry_flag2::kRegistryScript | entry_flag2::kTypeLibrary;
 constexpr int kAskDataError = 32;
 // Windows' "The request is not supported": downloaded and patch entries, which this build
 // cannot produce, stop the installation with it rather than being passed over.
@@ -69,7 +69,7 @@ bool ChooseTemporaryName() {
 // The destination already holds the file: an absent-only entry finds any file there; a locked
 // file with the entry's size and checksum is the same file.
 bool AlreadyThere(const FileEntry& e, bool locked) {
-  if (e.flags & kFlagOnlyIfAbsent) return FileExists(g_text.sharedPath);
+  if (e.flags & entry_flag::kOnlyIfAbsent) return FileExists(g_text.sharedPath);
   return locked && FileMatches(g_text.sharedPath, e.size, e.checksum);
 }
 
@@ -109,7 +109,7 @@ bool WriteFromStream(const FileEntry& e, plat::FileHandle* temporary) {
     return false;
   }
   if (g_run.pageResult == kPageResultCancel) return false;
-  if (e.flags & kFlagHasFileTimes) {
+  if (e.flags & entry_flag::kHasFileTimes) {
     uint64_t times[3];
     for (int i = 0; i < 3; ++i) times[i] = (uint64_t(e.fileTimes[2 * i + 1]) << 32) | e.fileTimes[2 * i];
     plat::SetFileTimes(*temporary, &times[0], &times[1], &times[2]);
@@ -122,7 +122,7 @@ bool WriteFromStream(const FileEntry& e, plat::FileHandle* temporary) {
 
 // The attributes the entry asks for, on the placed file (or the file waiting for the restart).
 void ApplyAttributes(const FileEntry& e, const char* path) {
-  const bool readOnly = (e.flags2 & kFlags2ReadOnly) != 0, hidden = (e.flags2 & kFlags2Hidden) != 0;
+  const bool readOnly = (e.flags2 & entry_flag2::kReadOnly) != 0, hidden = (e.flags2 & entry_flag2::kHidden) != 0;
   if (!readOnly && !hidden) return;
   uint32_t attributes = plat::FileAttributes(path);
   if (attributes == plat::kInvalidAttributes) return;
@@ -135,7 +135,7 @@ void ApplyAttributes(const FileEntry& e, const char* path) {
 
 void CountAndAddFont(const FileEntry& e, uint16_t result) {
   bool placed = result == kResultReplaced || result == kResultCreated;
-  if (e.destination != kDestInstallFolder && (e.flags & kFlagSharedCount) &&
+  if (e.destination != kDestInstallFolder && (e.flags & entry_flag::kSharedCount) &&
       (placed || result == kResultAtRestart || result == kResultKept))
     IncrementSharedCount(g_text.sharedPath);
   if (e.destination == kDestFonts && placed) InstallFont(e);
@@ -145,17 +145,17 @@ void CountAndAddFont(const FileEntry& e, uint16_t result) {
 void FollowUps(FileEntry& e) {
   uint16_t result = EntryResult(e);
   CountAndAddFont(e, result);
-  if ((e.flags & kFlagSelfRegister) &&
+  if ((e.flags & entry_flag::kSelfRegister) &&
       (result == kResultReplaced || result == kResultCreated || result == kResultAtRestart ||
        (result == kResultKept && g_options.registerPresentFiles)))
     RegisterEntry(e);
-  if (e.flags & kFlagScreenSaver) g_install.screenSaverEntry = e.raw;
-  if (e.flags & kFlagNoCancelAfter) g_install.noCancel = true;
+  if (e.flags & entry_flag::kScreenSaver) g_install.screenSaverEntry = e.raw;
+  if (e.flags & entry_flag::kNoCancelAfter) g_install.noCancel = true;
 }
 
 // Downloaded and patch entries need parts that this build does not have.
 bool Unsupported(const FileEntry& e, uint16_t kind) {
-  if (!(e.flags & kFlagDownload) && !(kind & kKindPatch)) return false;
+  if (!(e.flags & entry_flag::kDownload) && !(kind & entry::kPatchEntry)) return false;
   g_run.savedSystemError = kErrorNotSupported;
   SetInstallStatus(kStatusSystemError, e.strings[0]);
   return true;
@@ -205,7 +205,7 @@ bool InstallStep() {
 
     bool locked = GetDestinationPath(e);
     if (!g_text.sharedPath[0]) continue;
-    if (kind & kKindUninstaller) {
+    if (kind & entry::kUninstallerEntry) {
       CopyText(g_text.uninstallerPath, g_text.sharedPath, sizeof g_text.uninstallerPath);
       CopyText(g_text.uninstallerFolder, g_text.sharedPath, sizeof g_text.uninstallerFolder);
       char* cut = strrchr(g_text.uninstallerFolder, '\\');
@@ -213,13 +213,13 @@ bool InstallStep() {
       // An uninstaller with a completed log stays; the new log is appended to it. Without one,
       // a fresh uninstaller with a fresh log is installed.
       const LanguageBlock* language = &g_package.languages[g_run.activeLanguage];
-      if ((language->flags & kLanguageFlagAppendUninstaller) && EndsInCompletedLog(g_text.sharedPath)) continue;
+      if ((language->flags & language_flag::kAppendUninstaller) && EndsInCompletedLog(g_text.sharedPath)) continue;
     }
-    if ((e.flags & kFlagInSourceFolder) || !OsAllows(e)) {
+    if ((e.flags & entry_flag::kInSourceFolder) || !OsAllows(e)) {
       SetProgress(RangeEnd(index));
       return true;
     }
-    if (e.flags & kFlagFolderOnly) {
+    if (e.flags & entry_flag::kFolderOnly) {
       CreateFolderPath(g_text.sharedPath);
       SetProgress(RangeEnd(index));
       return true;
@@ -237,7 +237,7 @@ bool InstallStep() {
         g_text.secondPath[0] = 0;  // the last name tried is an earlier run's file, not this one's
         return Stop(&temporary);
       }
-      if (e.flags & kFlagCopyFromSource) {
+      if (e.flags & entry_flag::kCopyFromSource) {
         if (!CopyFromSourceFolder(g_text.secondPath, g_text.setupProgramPath, e.strings[0])) return Stop(&temporary);
       } else {
         if (Unsupported(e, kind)) return Stop(&temporary);
@@ -247,7 +247,7 @@ bool InstallStep() {
           g_text.secondPath[0] = 0;  // nothing was created
           return Stop(&temporary);
         }
-        bool written = (kind & kKindUninstaller) ? WriteUninstaller(e, temporary) : WriteFromStream(e, &temporary);
+        bool written = (kind & entry::kUninstallerEntry) ? WriteUninstaller(e, temporary) : WriteFromStream(e, &temporary);
         if (!written) return Stop(&temporary);
         if (temporary != plat::InvalidFile()) {
           CloseFile(temporary);
@@ -258,7 +258,7 @@ bool InstallStep() {
         RemoveFont(e);
         locked = IsFileLocked(g_text.sharedPath);
       }
-      if (e.destination == kDestSharedSystem || (e.flags & kFlagSelfRegister)) {
+      if (e.destination == kDestSharedSystem || (e.flags & entry_flag::kSelfRegister)) {
         if (!KeepFile(e.raw, g_text.secondPath)) {
           SetInstallStatus(kStatusOutOfMemory, g_text.sharedPath);
           return Stop(&temporary);
@@ -278,7 +278,7 @@ bool InstallStep() {
     }
     if (g_run.installStatus != 0) return Stop(&temporary);
     g_text.secondPath[0] = 0;
-    if (kind & kKindUninstaller) SetEntryResult(e, kResultNone);
+    if (kind & entry::kUninstallerEntry) SetEntryResult(e, kResultNone);
     FollowUps(e);
     SetProgress(RangeEnd(index));
     return true;
@@ -304,7 +304,7 @@ void CompleteDeferredFiles() {
       continue;
     }
     const bool selfRegisterByEntryPoint =
-        (e.flags & kFlagSelfRegister) && (e.flags2 & kRegistrationKindMask) == 0;
+        (e.flags & entry_flag::kSelfRegister) && (e.flags2 & kRegistrationKindMask) == 0;
     if (FileExists(g_text.sharedPath) && IsFileLocked(g_text.sharedPath)) {
       ReplaceLockedFile(e, temporary);
       if (EntryResult(e) == kResultDenied) {
@@ -325,7 +325,7 @@ void CompleteDeferredFiles() {
     uint16_t result = EntryResult(e);
     ApplyAttributes(e, result == kResultAtRestart ? temporary : g_text.sharedPath);
     CountAndAddFont(e, result);
-    if ((e.flags & kFlagSelfRegister) &&
+    if ((e.flags & entry_flag::kSelfRegister) &&
         (result == kResultReplaced || result == kResultCreated || result == kResultAtRestart) && !RegisterEntry(e)) {
       SetInstallStatus(kStatusAccessDenied, g_text.sharedPath);
       if (result != kResultAtRestart) plat::DeletePath(temporary);

@@ -8,11 +8,10 @@
 
 InstallState g_install;
 
-uint16_t EntryResult(const FileEntry& entry) { return ReadU16(entry.raw + kEntryKindOffset); }
+uint16_t EntryResult(const FileEntry& entry) { return ReadU16(entry.raw + entry::kKind); }
 
 void SetEntryResult(FileEntry& entry, uint16_t result) {
-  entry.raw[kEntryKindOffset] = static_cast<uint8_t>(result & 0xFF);
-  entry.raw[kEntryKindOffset + 1] = static_cast<uint8_t>(result >> 8);
+  WriteU16(entry.raw + entry::kKind, result);
 }
 
 void ResetInstallState() {

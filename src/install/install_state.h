@@ -6,7 +6,8 @@
 #include "package/file_list.h"
 #include "platform/types.h"
 
-// Entry results, written into an entry's kind word once the loop has read its kind bits.
+// Entry results, written into an entry's kind word (entry::kKind) once the loop has read its
+// kind bits (entry::kPatchEntry, entry::kUninstallerEntry).
 constexpr uint16_t kResultNone = 0;         // not processed, skipped, or the uninstaller entry
 constexpr uint16_t kResultReplaced = 23;    // an existing file was replaced
 constexpr uint16_t kResultCreated = 25;     // the file was newly created
@@ -14,13 +15,6 @@ constexpr uint16_t kResultDenied = 27;      // the existing file cannot be repla
 constexpr uint16_t kResultAtRestart = 500;  // replaced when Windows starts next
 constexpr uint16_t kResultKept = 501;       // not written: the destination already holds it
 constexpr uint16_t kResultDeferred = 502;   // written under a temporary name, placed later
-
-// Kind word bits, as the package stores them (before the loop replaces them by the result).
-constexpr uint16_t kKindPatch = 0x1;
-constexpr uint16_t kKindUninstaller = 0x2;
-
-// Offset of the kind word in an entry.
-constexpr uint32_t kEntryKindOffset = 4;
 
 uint16_t EntryResult(const FileEntry& entry);
 void SetEntryResult(FileEntry& entry, uint16_t result);

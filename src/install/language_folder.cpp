@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "common/run_state.h"
 #include "install/path_variables.h"
+#include "package/format.h"
 #include "platform/folders.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
@@ -35,7 +36,7 @@ void ReadRememberedFromRegistry(const LanguageBlock* l) {
   char first[plat::kMaxPath], second[plat::kMaxPath];
   CopyText(first, l->folderValue ? l->folderValue : "", sizeof first);
   CopyText(second, first, sizeof second);
-  bool machineOrUser = l->folderRootKey == kRootIndexMachineOrUser;
+  bool machineOrUser = l->folderRootKey == static_cast<int32_t>(rootkey::kIndexMachineOrUser);
   if (machineOrUser) {
     char* split = strchr(first, '\\');
     if (split) {
@@ -44,7 +45,7 @@ void ReadRememberedFromRegistry(const LanguageBlock* l) {
     }
   }
   uint32_t access = plat::kKeyRead;
-  if (g_startup.ntFamily && (l->flags & kLanguageFlag64BitView)) access |= plat::kKeyWow64_64Key;
+  if (g_startup.ntFamily && (l->flags & language_flag::k64BitView)) access |= plat::kKeyWow64_64Key;
   if (ReadFolderValue(RootKeyOfIndex(l->folderRootKey), l->folderKey, first, access)) return;
   if (machineOrUser) ReadFolderValue(plat::kHkeyCurrentUser, l->folderKey, second, plat::kKeyRead);
 }

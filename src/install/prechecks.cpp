@@ -130,11 +130,11 @@ uint32_t CheckDiskSpace() {
   BeginActiveFileList(&walk);
   FileEntry e;
   while (NextEntry(&walk, &e)) {
-    if (e.flags & (kFlagInSourceFolder | kFlagFolderOnly)) continue;
+    if (e.flags & (entry_flag::kInSourceFolder | entry_flag::kFolderOnly)) continue;
     if (!(e.flags & g_startup.osClass)) continue;
     uint64_t need = (static_cast<uint64_t>(e.size) + cluster - 1) / cluster * cluster;
     bool font = e.destination == 3;
-    if ((language->flags & kLanguageFlagQuickSpaceCheck) && !font && !(e.flags & kFlagCheckInUse)) {
+    if ((language->flags & language_flag::kQuickSpaceCheck) && !font && !(e.flags & entry_flag::kCheckInUse)) {
       total += need;
       if (need > largest) largest = need;
       continue;
@@ -151,9 +151,9 @@ uint32_t CheckDiskSpace() {
     uint64_t have = (found.size + cluster - 1) / cluster * cluster;
     if (need > have) total += need - have;
     if (need > largest) largest = need;
-    if (font) WriteU32(e.raw + entry::kFlags, e.flags | kFlagKeepOnUninstall);
+    if (font) WriteU32(e.raw + entry::kFlags, e.flags | entry_flag::kKeepOnUninstall);
     if ((attributes & plat::kAttributeReadOnly) && !font) g_prechecks.readOnlyWarning = true;
-    if ((e.flags & kFlagCheckInUse) && !(result & kSpaceFileInUse) && (locked || IsFileLocked(path))) {
+    if ((e.flags & entry_flag::kCheckInUse) && !(result & kSpaceFileInUse) && (locked || IsFileLocked(path))) {
       result |= kSpaceFileInUse;
       SetStatusSubject(path);
     }

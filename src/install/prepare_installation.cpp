@@ -1,5 +1,6 @@
 #include "install/prepare_installation.h"
 
+#include "common/bytes.h"
 #include "common/file_helpers.h"
 #include "common/run_state.h"
 #include "install/destinations.h"
@@ -14,10 +15,11 @@ namespace {
 
 // Flag bits an entry loses when it is not for the running Windows: it is then neither checked
 // for use, registered, run nor offered by later steps.
-constexpr uint32_t kFlagsOfOtherSystems = kFlagCheckInUse | 0x800 | 0x1000 | 0xFF000000u;
+constexpr uint32_t kFlagsOfOtherSystems =
+    entry_flag::kCheckInUse | entry_flag::kScreenSaver | entry_flag::kSelfRegister | entry_flag::kRunBits;
 
 void WriteFlags(FileEntry& e) {
-  for (int i = 0; i < 4; ++i) e.raw[8 + i] = static_cast<uint8_t>(e.flags >> (8 * i));
+  WriteU32(e.raw + entry::kFlags, e.flags);
 }
 
 // The decisions made for every entry before the first file is written.
@@ -26,7 +28,7 @@ void EntryPass() {
   BeginActiveFileList(&walk);
   FileEntry e;
   while (NextEntry(&walk, &e)) {
-    if ((e.flags & (kFlagInSourceFolder | kFlagFolderOnly)) || (e.kind & kKindUninstaller)) continue;
+    if ((e.flags & (entry_flag::kInSourceFolder | entry_flag::kFolderOnly)) || (e.kind & entry::kUninstallerEntry)) continue;
     if (!(e.flags & g_startup.osClass)) {
       e.flags &= ~kFlagsOfOtherSystems;
       WriteFlags(e);
@@ -34,11 +36,11 @@ void EntryPass() {
     }
     bool locked = GetDestinationPath(e);
     if (!g_text.sharedPath[0]) continue;
-    if ((e.flags & kFlagOnlyIfAbsent) && FileExists(g_text.sharedPath)) continue;
+    if ((e.flags & entry_flag::kOnlyIfAbsent) && FileExists(g_text.sharedPath)) continue;
     // A locked file that already is the entry's file: the loop finds it the same again.
     if (locked && e.checksum != 0 && FileMatches(g_text.sharedPath, e.size, e.checksum)) continue;
-    if ((e.flags & (kFlagCompareVersion | kFlagCompareLanguage)) && KeepExistingByVersion(e)) {
-      e.flags |= kFlagOnlyIfAbsent;
+    if ((e.flags & (entry_flag::kCompareVersion | entry_flag::kCompareLanguage)) && KeepExistingByVersion(e)) {
+      e.flags |= entry_flag::kOnlyIfAbsent;
       WriteFlags(e);
     }
     // Downloaded entries are not part of this build: the installation loop stops at them.

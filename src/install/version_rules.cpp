@@ -62,7 +62,7 @@ bool IsFolder(const char* path) {
 bool KeepExistingByVersion(const FileEntry& entry) {
   if (!entry.hasVersion) return false;
   const char* path = g_text.sharedPath;
-  if (entry.flags & kFlagCompareVersion) {
+  if (entry.flags & entry_flag::kCompareVersion) {
     uint32_t ms = 0, ls = 0;
     if (plat::FileVersion(path, &ms, &ls) &&
         (ms > entry.versionMs || (ms == entry.versionMs && ls > entry.versionLs))) {
@@ -70,7 +70,7 @@ bool KeepExistingByVersion(const FileEntry& entry) {
       if (!AgreesToOverwrite(kAskOverwriteNewer)) return true;
     }
   }
-  if (entry.flags & kFlagCompareLanguage) {
+  if (entry.flags & entry_flag::kCompareLanguage) {
     uint16_t language = 0;
     if (plat::FileLanguage(path, &language) && language != entry.languageId && !AgreesToOverwrite(kAskOverwriteLanguage))
       return true;

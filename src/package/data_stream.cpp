@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "common/bytes.h"
 #include "common/checksum.h"
 #include "common/file_helpers.h"
 #include "common/format.h"
@@ -42,13 +43,13 @@ bool OpenVolume() {
   if (!FileExists(g_text.packagePath)) return false;
   plat::FileHandle h = OpenExisting(g_text.packagePath, kOpenRead);
   if (h == plat::InvalidFile()) return false;
-  uint8_t size[4];
-  if (ReadExact(h, size, 4) != 0) {  // a volume without its size field is as good as missing
+  uint8_t size[data_section::kData];
+  if (ReadExact(h, size, data_section::kData) != 0) {  // a volume without its size field is as good as missing
     CloseFile(h);
     return false;
   }
   g_stream.volume = h;
-  g_stream.volumeDataSize = static_cast<uint32_t>(size[0] | size[1] << 8 | size[2] << 16 | static_cast<uint32_t>(size[3]) << 24);
+  g_stream.volumeDataSize = ReadU32(size + data_section::kDataSize);
   g_stream.remaining = g_stream.volumeDataSize;
   return true;
 }
@@ -97,7 +98,7 @@ bool OpenDataStream() {
   CopyText(g_text.packagePath, g_text.setupProgramPath, sizeof g_text.packagePath);
   g_stream.volume = OpenExisting(g_text.packagePath, kOpenRead);
   if (g_stream.volume == plat::InvalidFile()) return false;
-  if (SetPosition(g_stream.volume, g_package.dataStart + 4) == plat::kInvalidPosition) {
+  if (SetPosition(g_stream.volume, g_package.dataStart + data_section::kData) == plat::kInvalidPosition) {
     CloseDataStream();
     return false;
   }
@@ -130,8 +131,9 @@ int SeekData(uint32_t offset) {
   if (offset < g_stream.earlierBytes || g_stream.volume == plat::InvalidFile()) return kStreamUnreadable;
   uint64_t p = offset - g_stream.earlierBytes;
   if (g_stream.volumeNumber == 0) p += g_package.dataStart;
+  p += data_section::kData;
   // A position past 4 GiB is beyond any file the stream can be read from.
-  if (p + 4 >= plat::kInvalidPosition || SetPosition(g_stream.volume, static_cast<uint32_t>(p + 4)) == plat::kInvalidPosition)
+  if (p >= plat::kInvalidPosition || SetPosition(g_stream.volume, static_cast<uint32_t>(p)) == plat::kInvalidPosition)
     return kStreamUnreadable;
   g_stream.remaining = g_stream.volumeDataSize - static_cast<uint32_t>(offset - g_stream.earlierBytes);
   return kStreamOk;

@@ -8,7 +8,7 @@
 bool ParseFileEntry(uint8_t* entry, uint32_t available, FileEntry* e) {
   memset(e, 0, sizeof *e);
   if (available < entry::kFixedSize) return false;
-  uint32_t length = ReadU32(entry);
+  uint32_t length = ReadU32(entry + entry::kLength);
   if (length < entry::kFixedSize || length > available) return false;
   e->raw = entry;
   e->length = length;
@@ -24,21 +24,21 @@ bool ParseFileEntry(uint8_t* entry, uint32_t available, FileEntry* e) {
   e->position = ReadU32(entry + entry::kPosition);
   e->listNumber = ReadU16(entry + entry::kListNumber);
   uint32_t at = entry::kFixedSize;
-  if (e->flags & (kFlagCompareVersion | kFlagCompareLanguage)) {
+  if (e->flags & (entry_flag::kCompareVersion | entry_flag::kCompareLanguage)) {
     if (!RangeWithin(length, at, entry::kVersionBlockSize)) return false;
     e->hasVersion = true;
-    e->versionMs = ReadU32(entry + at);
-    e->versionLs = ReadU32(entry + at + 4);
-    e->languageId = ReadU16(entry + at + 16);
+    e->versionMs = ReadU32(entry + at + entry::kVersionMs);
+    e->versionLs = ReadU32(entry + at + entry::kVersionLs);
+    e->languageId = ReadU16(entry + at + entry::kVersionLanguage);
     at += entry::kVersionBlockSize;
   }
-  if (e->flags & kFlagHasFileTimes) {
+  if (e->flags & entry_flag::kHasFileTimes) {
     if (!RangeWithin(length, at, entry::kFileTimesSize)) return false;
     e->hasFileTimes = true;
-    for (int i = 0; i < 6; ++i) e->fileTimes[i] = ReadU32(entry + at + 4 * i);
+    for (uint32_t i = 0; i < entry::kFileTimesSize / 4; ++i) e->fileTimes[i] = ReadU32(entry + at + 4 * i);
     at += entry::kFileTimesSize;
   }
-  uint32_t strings = e->destination == entry::kDestinationFolderKind ? 10 : entry::kStringCount;
+  uint32_t strings = e->destination == kDestNamedFolder ? entry::kMaxStringCount : entry::kStringCount;
   for (uint32_t i = 0; i < strings; ++i) {
     if (!TextWithin(entry, length, at)) return false;
     e->strings[i] = reinterpret_cast<const char*>(entry + at);
@@ -48,14 +48,14 @@ bool ParseFileEntry(uint8_t* entry, uint32_t available, FileEntry* e) {
 }
 
 void BeginFileList(const Block& list, FileListWalk* walk) {
-  if (!list.data || list.size < 4) {
+  if (!list.data || list.size < file_list::kEntries) {
     walk->next = walk->end = nullptr;
     walk->left = 0;
     return;
   }
-  walk->next = list.data + 4;
+  walk->next = list.data + file_list::kEntries;
   walk->end = list.data + list.size;
-  walk->left = ReadU32(list.data);
+  walk->left = ReadU32(list.data + file_list::kCount);
 }
 
 bool NextEntry(FileListWalk* walk, FileEntry* out) {
@@ -76,7 +76,7 @@ void BeginActiveFileList(FileListWalk* walk) {
 }
 
 bool CheckFileList(const Block& list, uint32_t* count) {
-  if (!list.data || list.size < 4) return false;
+  if (!list.data || list.size < file_list::kEntries) return false;
   FileListWalk walk;
   BeginFileList(list, &walk);
   uint32_t n = walk.left;

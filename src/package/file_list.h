@@ -2,45 +2,10 @@
 #pragma once
 #include <stdint.h>
 
+#include "package/format.h"
 #include "package/package_state.h"
 
-// File entry flags.
-constexpr uint32_t kFlagCheckInUse = 0x1;
-constexpr uint32_t kFlagCompareVersion = 0x2;
-constexpr uint32_t kFlagCompareLanguage = 0x4;
-constexpr uint32_t kFlagHasFileTimes = 0x8;
-constexpr uint32_t kFlagNoCancelAfter = 0x10;
-constexpr uint32_t kFlagCopyFromSource = 0x20;
-constexpr uint32_t kFlagOnlyIfAbsent = 0x40;
-constexpr uint32_t kFlagKeepOnUninstall = 0x80;
-constexpr uint32_t kFlagInSourceFolder = 0x100;
-constexpr uint32_t kFlagFolderOnly = 0x200;
-constexpr uint32_t kFlagSharedCount = 0x400;
-constexpr uint32_t kFlagScreenSaver = 0x800;
-constexpr uint32_t kFlagSelfRegister = 0x1000;
-constexpr uint32_t kFlagOsMask = 0xFE000;
-constexpr uint32_t kFlagDownload = 0x200000;
-constexpr uint32_t kFlagAllUsersStartMenu = 0x400000;
-constexpr uint32_t kFlagAllUsersDesktop = 0x800000;
-// When and how the file is run or opened (bits 24-31).
-constexpr uint32_t kFlagRunMomentShift = 24;  // bits 24-26
-constexpr uint32_t kFlagRunMomentMask = 0x7000000;
-constexpr uint32_t kFlagRunDocument = 0x8000000;
-constexpr uint32_t kFlagRunWait = 0x10000000;
-constexpr uint32_t kFlagRunDeleteAfter = 0x20000000;
-constexpr uint32_t kFlagRunAsk = 0x40000000;
-constexpr uint32_t kFlagRunAfterRestart = 0x80000000;
-
-// Second flags word.
-constexpr uint32_t kFlags2StartMenuShowShift = 0;  // bits 0-1
-constexpr uint32_t kFlags2DesktopShowShift = 2;    // bits 2-3
-constexpr uint32_t kFlags2Hidden = 0x800;
-constexpr uint32_t kFlags2ReadOnly = 0x1000;
-constexpr uint32_t kFlags2RegistryScript = 0x2000;
-constexpr uint32_t kFlags2TypeLibrary = 0x4000;
-constexpr uint32_t kFlags2FrameworkShift = 20;  // bits 20-22
-constexpr uint32_t kFlags2FrameworkMask = 0x700000;
-
+// The flag bits of an entry are format.h's entry_flag and entry_flag2.
 struct FileEntry {
   uint8_t* raw;  // the entry in its list (the installation records results in its kind word)
   uint32_t length;
@@ -60,8 +25,8 @@ struct FileEntry {
   uint32_t versionLs;
   uint16_t languageId;
   bool hasFileTimes;
-  uint32_t fileTimes[6];  // creation, last access, last write: low and high each
-  const char* strings[10];  // 0 relative path ... 8 run parameters; 9 destination folder (kind 8), else null
+  uint32_t fileTimes[entry::kFileTimesSize / 4];  // creation, last access, last write: low and high each
+  const char* strings[entry::kMaxStringCount];  // 0 relative path ... 8 run parameters; 9 destination folder (kind 8), else null
 };
 
 // Reads the entry at entry, which has available bytes up to the end of its list. False for an

@@ -73,20 +73,20 @@ int BackgroundPictureRecord(Loading& l, const uint8_t* header) {
 int PreviewRecord(Loading& l) {
   g_run.previewMode = g_package.previewMode = true;
   l.complete = true;
-  uint8_t values[4];
-  if (ReadExact(l.file, values, 4) != 0) return kLoadReadFailed;
-  g_package.previewPage = ReadU16(values);
-  g_package.initialLanguage = ReadU16(values + 2);
+  uint8_t values[preview::kSize];
+  if (ReadExact(l.file, values, preview::kSize) != 0) return kLoadReadFailed;
+  g_package.previewPage = ReadU16(values + preview::kPage);
+  g_package.initialLanguage = ReadU16(values + preview::kInitialLanguage);
   return kLoadOk;
 }
 
 int DataSectionRecord(Loading& l) {
   uint32_t start = TellPosition(l.file);
-  uint8_t size[4];
-  if (start == plat::kInvalidPosition || ReadExact(l.file, size, 4) != 0) return kLoadReadFailed;
+  uint8_t size[data_section::kData];
+  if (start == plat::kInvalidPosition || ReadExact(l.file, size, data_section::kData) != 0) return kLoadReadFailed;
   g_package.dataStart = start;
-  g_package.dataSize = ReadU32(size);
-  uint64_t dataEnd = static_cast<uint64_t>(start) + 4;
+  g_package.dataSize = ReadU32(size + data_section::kDataSize);
+  uint64_t dataEnd = static_cast<uint64_t>(start) + data_section::kData;
   if (l.resume) {
     // The copy that runs after a restart carries no file data.
     if (l.fileSize == dataEnd) l.complete = true;
@@ -106,8 +106,8 @@ int ReadRecords(Loading& l) {
   for (;;) {
     uint8_t header[kRecordHeaderSize];
     if (ReadExact(l.file, header, sizeof header) != 0) return kLoadReadFailed;
-    uint16_t type = ReadU16(header);
-    uint32_t length = ReadU32(header + 4);
+    uint16_t type = ReadU16(header + record_header::kType);
+    uint32_t length = ReadU32(header + record_header::kLength);
     position += kRecordHeaderSize;
     if (type == kRecordDataSection) return DataSectionRecord(l);
     uint64_t next = position + length;
@@ -203,15 +203,15 @@ bool LocatePackage(plat::FileHandle file) {
 int ReadRecordPayload(plat::FileHandle file, const uint8_t* header, Block* block, uint32_t* sizeOut) {
   block->data = nullptr;
   block->size = 0;
-  uint32_t length = ReadU32(header + 4);
-  bool compressed = (ReadU16(header + 2) & kRecordCompressed) != 0;
+  uint32_t length = ReadU32(header + record_header::kLength);
+  bool compressed = (ReadU16(header + record_header::kFlags) & kRecordCompressed) != 0;
   uint32_t size = length;
   if (compressed) {
     // An envelope holds its size and at least the method byte.
-    if (length < 5) return kLoadBadData;
-    uint8_t raw[4];
-    if (ReadExact(file, raw, 4) != 0) return kLoadReadFailed;
-    size = ReadU32(raw);
+    if (length < envelope::kStream) return kLoadBadData;
+    uint8_t raw[envelope::kMethod];
+    if (ReadExact(file, raw, envelope::kMethod) != 0) return kLoadReadFailed;
+    size = ReadU32(raw + envelope::kUncompressedSize);
   }
   if (sizeOut) *sizeOut = size;
   uint8_t* data = static_cast<uint8_t*>(AllocRetry(size ? size : 1));
@@ -223,7 +223,7 @@ int ReadRecordPayload(plat::FileHandle file, const uint8_t* header, Block* block
     }
   } else {
     plat::FileHandle source = file;
-    if (UnpackToMemory(data, &source, size, length - 4) != kUnpackOk) {
+    if (UnpackToMemory(data, &source, size, length - envelope::kMethod) != kUnpackOk) {
       FreeBlock(data);
       return kLoadBadData;
     }
@@ -234,14 +234,17 @@ int ReadRecordPayload(plat::FileHandle file, const uint8_t* header, Block* block
 }
 
 int ChooseScreenEntry(const uint8_t* table, uint32_t size, int width, int height) {
-  if (size < 4) return -1;
-  uint32_t count = ReadU32(table);
-  if (count > (size - 4) / 8) count = (size - 4) / 8;  // only the pairs the record holds
+  if (size < screen_sizes::kEntries) return -1;
+  uint32_t count = ReadU32(table + screen_sizes::kCount);
+  // only the pairs the record holds
+  if (count > (size - screen_sizes::kEntries) / screen_sizes::kEntrySize)
+    count = (size - screen_sizes::kEntries) / screen_sizes::kEntrySize;
   int best = -1;
   int32_t bw = 0, bh = 0;
   for (uint32_t j = 0; j < count; ++j) {
-    int32_t w = static_cast<int32_t>(ReadU32(table + 4 + 8 * j));
-    int32_t h = static_cast<int32_t>(ReadU32(table + 8 + 8 * j));
+    const uint8_t* pair = table + screen_sizes::kEntries + screen_sizes::kEntrySize * j;
+    int32_t w = static_cast<int32_t>(ReadU32(pair + screen_sizes::kWidth));
+    int32_t h = static_cast<int32_t>(ReadU32(pair + screen_sizes::kHeight));
     bool choose;
     if (w == width && h == height) return static_cast<int>(j);
     if (best < 0) choose = true;

@@ -5,15 +5,6 @@
 #include "package/format.h"
 #include "platform/types.h"
 
-// Language flags.
-constexpr uint32_t kLanguageFlagQuickSpaceCheck = 0x1;
-constexpr uint32_t kLanguageFlagFolderChangeable = 0x2;
-constexpr uint32_t kLanguageFlagRememberInRegistry = 0x4;
-constexpr uint32_t kLanguageFlagRememberInIni = 0x8;
-constexpr uint32_t kLanguageFlagAppendUninstaller = 0x10;
-constexpr uint32_t kLanguageFlagRegisterUninstall = 0x20;
-constexpr uint32_t kLanguageFlag64BitView = 0x4000;
-
 // A record's content in its own memory block.
 struct Block {
   uint8_t* data;

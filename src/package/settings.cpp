@@ -6,7 +6,7 @@
 
 // Closing page: white page, black text, no side panel, no banner, one rich-text control
 // (id 100, child | visible | read-only | auto-vscroll | multiline) filling the page from (8, 8).
-const uint8_t kClosingPageRecord[56 + 32] = {
+const uint8_t kClosingPageRecord[page::kSize + control::kSize] = {
     0, 0, 0, 0,              // page flags
     0xFF, 0xFF, 0xFF, 0x00,  // page background: white
     0x00, 0x00, 0x00, 0x00,  // page text: black
@@ -44,11 +44,11 @@ const char* ResolveText(const Block& b, uint32_t fieldOffset) {
   return offset ? reinterpret_cast<const char*>(b.data + offset) : nullptr;
 }
 
-// A list of count control records of 32 bytes at offset from base, inside the block.
+// A list of count control records at offset from base, inside the block.
 bool ControlsWithin(const Block& b, uint32_t base, uint32_t offset, uint32_t count) {
   if (count == 0) return true;
   uint64_t start = static_cast<uint64_t>(base) + offset;
-  uint64_t end = start + static_cast<uint64_t>(count) * page::kControlSize;
+  uint64_t end = start + static_cast<uint64_t>(count) * control::kSize;
   return end <= b.size;
 }
 
@@ -80,9 +80,9 @@ bool FixUpSetupHeader(SetupHeader* h) {
 
 // A string group: u16 count, then count NUL-terminated texts, all inside the block.
 static bool GroupWithin(const Block& b, uint32_t offset) {
-  if (!RangeWithin(b.size, offset, 2)) return false;
-  uint32_t count = ReadU16(b.data + offset);
-  uint32_t at = offset + 2;
+  if (!RangeWithin(b.size, offset, string_group::kTexts)) return false;
+  uint32_t count = ReadU16(b.data + offset + string_group::kCount);
+  uint32_t at = offset + string_group::kTexts;
   for (uint32_t i = 0; i < count; ++i) {
     const void* end = at < b.size ? memchr(b.data + at, 0, b.size - at) : nullptr;
     if (!end) return false;
@@ -132,8 +132,8 @@ const char* GetString(int group, int index) {
   const LanguageBlock* l = ActiveLanguageBlock();
   if (!l || group < 0 || group >= kStringGroupCount || index < 0 || !l->stringGroups[group]) return "";
   const uint8_t* g = l->stringGroups[group];
-  if (index >= ReadU16(g)) return "";
-  const char* text = reinterpret_cast<const char*>(g + 2);
+  if (index >= ReadU16(g + string_group::kCount)) return "";
+  const char* text = reinterpret_cast<const char*>(g + string_group::kTexts);
   for (int i = 0; i < index; ++i) text += strlen(text) + 1;  // every text was checked to end in the block
   return text;
 }

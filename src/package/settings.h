@@ -4,7 +4,7 @@
 #include "package/package_state.h"
 
 // The built-in page record of the closing page (page type 13) with its one control.
-extern const uint8_t kClosingPageRecord[56 + 32];
+extern const uint8_t kClosingPageRecord[page::kSize + control::kSize];
 
 // Checks the header's fixed part, texts, button bar and page records against the block and
 // resolves the page table. False for a header that points outside itself.

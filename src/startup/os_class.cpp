@@ -3,16 +3,16 @@
 #include "platform/types.h"
 
 uint32_t OsClassOf(bool known, uint32_t platformId, uint32_t major, uint32_t minor) {
-  if (!known) return kOsWin95;
+  if (!known) return os_class::kWin95;
   if (platformId == plat::kPlatformWindows) {
-    if (major < 4 || (major == 4 && minor == 0)) return kOsWin95;
-    if (major == 4 && minor < 90) return kOsWin98;
-    return kOsWinMe;
+    if (major < 4 || (major == 4 && minor == 0)) return os_class::kWin95;
+    if (major == 4 && minor < 90) return os_class::kWin98;
+    return os_class::kWinMe;
   }
   if (platformId == plat::kPlatformNt) {
-    if (major < 5) return kOsNt4;
-    if (major == 5) return minor == 0 ? kOsWin2000 : kOsWinXp;
-    return kOsVista;
+    if (major < 5) return os_class::kNt4;
+    if (major == 5) return minor == 0 ? os_class::kWin2000 : os_class::kWinXp;
+    return os_class::kVista;
   }
-  return kOsWin95;
+  return os_class::kWin95;
 }

@@ -55,9 +55,6 @@ static bool ProductInstalled() {
   return true;
 }
 
-// Bit of the setup header's frame flags: page controls take the system's visual theme.
-constexpr uint32_t kFrameThemedControls = 0x2;
-
 // The screen saver the installation remembered is offered to the system. The installation
 // loop that remembers it is not part of this build yet, so there is never one to offer.
 static void OfferScreenSaver() {}
@@ -96,7 +93,7 @@ static bool Load() {
 // The wizard, from the main window to the last message after it is gone.
 static int RunWizard(int showCommand) {
   uint32_t frameFlags = ReadU32(g_package.header.block.data + header::kFrameFlags);
-  if (!(frameFlags & kFrameThemedControls) && g_startup.setThemeAppProperties)
+  if (!(frameFlags & frame_flag::kThemedControls) && g_startup.setThemeAppProperties)
     g_startup.setThemeAppProperties(1);  // the non-client area only: controls keep the classic look
   if (!CreateMainWindow()) return kExitFailed;
   RunPageSequence();

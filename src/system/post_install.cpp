@@ -20,7 +20,7 @@ void DeletePendingFiles() {
   uint32_t i = 0;
   while (i < g_install.keptCount) {
     KeptFile& kept = g_install.kept[i];
-    if (ReadU16(kept.entry + kEntryKindOffset) != kResultDeferred) {
+    if (ReadU16(kept.entry + entry::kKind) != kResultDeferred) {
       ++i;
       continue;
     }

@@ -1,13 +1,14 @@
 #include "system/root_keys.h"
 
+#include "package/format.h"
 #include "platform/registry.h"
 
 uint32_t RootKeyOfIndex(int32_t index) {
   switch (index) {
-    case 0: return plat::kHkeyClassesRoot;
-    case 2:
-    case kRootIndexMachineOrUser: return plat::kHkeyLocalMachine;
-    case 3: return plat::kHkeyUsers;
+    case rootkey::kIndexClassesRoot: return plat::kHkeyClassesRoot;
+    case rootkey::kIndexLocalMachine:
+    case rootkey::kIndexMachineOrUser: return plat::kHkeyLocalMachine;
+    case rootkey::kIndexUsers: return plat::kHkeyUsers;
     default: return plat::kHkeyCurrentUser;
   }
 }

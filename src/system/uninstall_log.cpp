@@ -16,9 +16,9 @@
 namespace {
 
 void PutHeader(uint8_t* at, uint16_t type, uint16_t flags, uint32_t length) {
-  WriteU16(at, type);
-  WriteU16(at + 2, flags);
-  WriteU32(at + 4, length);
+  WriteU16(at + record_header::kType, type);
+  WriteU16(at + record_header::kFlags, flags);
+  WriteU32(at + record_header::kLength, length);
 }
 
 // The last 8 bytes of the open file, when they are a terminator record: its flags, else -1.
@@ -28,8 +28,10 @@ int32_t TerminatorFlags(plat::FileHandle file, uint32_t size) {
   uint8_t header[kRecordHeaderSize];
   if (SetPosition(file, size - kRecordHeaderSize) == plat::kInvalidPosition) return -1;
   if (ReadExact(file, header, sizeof header) != 0) return -1;
-  if (ReadU16(header) != kLogTerminator || ReadU32(header + 4) != 0) return -1;
-  return ReadU16(header + 2);
+  if (ReadU16(header + record_header::kType) != uninstall_log::kTerminator ||
+      ReadU32(header + record_header::kLength) != 0)
+    return -1;
+  return ReadU16(header + record_header::kFlags);
 }
 
 // The length of a text in a buffer of capacity bytes (at most capacity - 1).
@@ -52,12 +54,12 @@ bool StartsWithIgnoringCase(const char* text, const char* prefix) {
 // Appends a counted string (u16 length, the bytes) to out; length is at most 2 * 260.
 uint32_t PutCounted(uint8_t* out, const char* text, uint32_t length) {
   WriteU16(out, static_cast<uint16_t>(length));
-  memcpy(out + 2, text, length);
-  return 2 + length;
+  memcpy(out + uninstall_log::kCountedLengthSize, text, length);
+  return uninstall_log::kCountedLengthSize + length;
 }
 
 bool PassedOverByLoop(const FileEntry& entry) {
-  return (entry.flags & kFlagInSourceFolder) || (entry.flags & g_startup.osClass & kFlagOsMask) == 0;
+  return (entry.flags & entry_flag::kInSourceFolder) || (entry.flags & g_startup.osClass & entry_flag::kOsMask) == 0;
 }
 
 }  // namespace
@@ -67,7 +69,7 @@ bool EndsInCompletedLog(const char* path) {
   if (file == plat::InvalidFile()) return false;
   int32_t flags = TerminatorFlags(file, FileSizeOf(file));
   CloseFile(file);
-  return flags >= 0 && (flags & kLogComplete);
+  return flags >= 0 && (flags & uninstall_log::kComplete);
 }
 
 int AppendFileRecord(plat::FileHandle file, uint8_t flags) {
@@ -80,8 +82,9 @@ int AppendFileRecord(plat::FileHandle file, uint8_t flags) {
   uint32_t nameLength = static_cast<uint32_t>(path + pathLength - name);
   uint32_t folderLength = slash ? static_cast<uint32_t>(slash - path) : 0;
 
-  // folder: 2 + ".\" + at most the path; name: 2 + the path; the flags byte.
-  uint8_t record[2 + 2 + sizeof g_text.sharedPath + 2 + sizeof g_text.sharedPath + 1];
+  // folder: its length + ".\" + at most the path; name: its length + the path; the flags byte.
+  constexpr uint32_t kCounted = uninstall_log::kCountedLengthSize;
+  uint8_t record[kCounted + 2 + sizeof g_text.sharedPath + kCounted + sizeof g_text.sharedPath + 1];
   uint32_t at = 0;
   const char* base = g_text.uninstallerFolder;
   uint32_t baseLength = static_cast<uint32_t>(BoundedLength(base, sizeof g_text.uninstallerFolder));
@@ -91,10 +94,10 @@ int AppendFileRecord(plat::FileHandle file, uint8_t flags) {
     } else {
       uint32_t subLength = folderLength - baseLength;
       WriteU16(record, static_cast<uint16_t>(2 + subLength));
-      record[2] = '.';
-      record[3] = '\\';
-      memcpy(record + 4, path + baseLength, subLength);
-      at = 4 + subLength;
+      record[kCounted] = '.';
+      record[kCounted + 1] = '\\';
+      memcpy(record + kCounted + 2, path + baseLength, subLength);
+      at = kCounted + 2 + subLength;
     }
   } else {
     at += PutCounted(record, path, folderLength);
@@ -105,13 +108,13 @@ int AppendFileRecord(plat::FileHandle file, uint8_t flags) {
 }
 
 uint8_t LoggedFileFlags(const FileEntry& entry) {
-  if (entry.flags & kFlagFolderOnly) return 0;
+  if (entry.flags & entry_flag::kFolderOnly) return 0;
   uint8_t flags = 0;
-  if (entry.destination != kDestInstallFolder && (entry.flags & kFlagSharedCount)) flags |= kLoggedShared;
-  if (entry.destination == kDestFonts) flags |= kLoggedFont;
-  if ((entry.flags & kFlagSelfRegister) && (entry.flags2 & (kFlags2RegistryScript | kFlags2TypeLibrary)) == 0)
-    flags |= kLoggedSelfRegister;
-  if (entry.flags & kFlagCheckInUse) flags |= kLoggedCheckInUse;
+  if (entry.destination != kDestInstallFolder && (entry.flags & entry_flag::kSharedCount)) flags |= uninstall_log::kFileShared;
+  if (entry.destination == kDestFonts) flags |= uninstall_log::kFileFont;
+  if ((entry.flags & entry_flag::kSelfRegister) && (entry.flags2 & (entry_flag2::kRegistryScript | entry_flag2::kTypeLibrary)) == 0)
+    flags |= uninstall_log::kFileSelfRegister;
+  if (entry.flags & entry_flag::kCheckInUse) flags |= uninstall_log::kFileCheckInUse;
   return flags;
 }
 
@@ -119,12 +122,12 @@ bool IsLoggedEntry(const FileEntry& entry) {
   if (g_text.sharedPath[0] == 0) return false;
   // The uninstaller removes itself; it is never one of the files it lists.
   if (g_text.uninstallerPath[0] && SameTextIgnoringCase(g_text.sharedPath, g_text.uninstallerPath)) return false;
-  if (entry.flags & kFlagFolderOnly) {
+  if (entry.flags & entry_flag::kFolderOnly) {
     // A folder entry is listed whether or not its folders existed before, but not when the
     // loop passed it over (not for this system, or on the setup medium): it made nothing there.
     return !PassedOverByLoop(entry);
   }
-  if (entry.flags & kFlagKeepOnUninstall) return false;
+  if (entry.flags & entry_flag::kKeepOnUninstall) return false;
   switch (EntryResult(entry)) {
     case kResultReplaced:
     case kResultCreated:
@@ -141,9 +144,9 @@ bool IsWellFormedLogBlock(const uint8_t* block, uint32_t size) {
   uint32_t at = 0;
   while (at < size) {
     if (!RangeWithin(size, at, kRecordHeaderSize)) return false;
-    uint16_t type = ReadU16(block + at);
-    uint32_t length = ReadU32(block + at + 4);
-    if (type == kLogTerminator) return false;
+    uint16_t type = ReadU16(block + at + record_header::kType);
+    uint32_t length = ReadU32(block + at + record_header::kLength);
+    if (type == uninstall_log::kTerminator) return false;
     at += kRecordHeaderSize;
     if (!RangeWithin(size, at, length)) return false;
     at += length;
@@ -171,7 +174,7 @@ void WriteUninstallLog() {
   // The file records follow the old terminator; their header replaces it once they are all
   // written, so a write that fails leaves the earlier log ending where it did.
   const uint32_t start = end;
-  uint8_t placeholder[4] = {0, 0, 0, 0};
+  uint8_t placeholder[uninstall_log::kCountSize] = {0, 0, 0, 0};
   bool written = SetPosition(file, start) == start && WriteExact(file, placeholder, sizeof placeholder) == 0;
   uint32_t count = 0;
   int32_t language = g_run.activeLanguage;
@@ -189,8 +192,8 @@ void WriteUninstallLog() {
   uint32_t after = written ? TellPosition(file) : plat::kInvalidPosition;
   if (after == plat::kInvalidPosition || after < start) written = false;
   if (written) {
-    uint8_t header[kRecordHeaderSize + 4];
-    PutHeader(header, kLogFiles, 0, after - start);
+    uint8_t header[kRecordHeaderSize + uninstall_log::kCountSize];
+    PutHeader(header, uninstall_log::kFiles, 0, after - start);
     WriteU32(header + kRecordHeaderSize, count);
     written = SetPosition(file, start - kRecordHeaderSize) == start - kRecordHeaderSize &&
               WriteExact(file, header, sizeof header) == 0 && SetPosition(file, after) == after;
@@ -213,7 +216,7 @@ void WriteUninstallLog() {
       if (block.size > 0 && IsWellFormedLogBlock(block.data, block.size)) WriteExact(file, block.data, block.size);
     }
     uint8_t terminator[kRecordHeaderSize];
-    PutHeader(terminator, kLogTerminator, kLogComplete, 0);
+    PutHeader(terminator, uninstall_log::kTerminator, uninstall_log::kComplete, 0);
     WriteExact(file, terminator, sizeof terminator);
   }
   CloseFile(file);

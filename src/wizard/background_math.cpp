@@ -79,16 +79,16 @@ Rect PlacePicture(uint32_t display_flags, const Rect& client, int32_t width, int
   int64_t h = height < 0 ? 0 : height;
   int64_t x = client.left;
   int64_t y = client.top;
-  if (display_flags & kDisplayCentrePictureHorizontally) x = client.left + (static_cast<int64_t>(client.right) - client.left - w) / 2;
-  if (display_flags & kDisplayRightAlignPicture) x = client.right - w;
-  if (display_flags & kDisplayCentrePictureVertically) y = client.top + (static_cast<int64_t>(client.bottom) - client.top - h) / 2;
-  if (display_flags & kDisplayBottomAlignPicture) y = client.bottom - h;
+  if (display_flags & display_flag::kCentrePictureHorizontally) x = client.left + (static_cast<int64_t>(client.right) - client.left - w) / 2;
+  if (display_flags & display_flag::kRightAlignPicture) x = client.right - w;
+  if (display_flags & display_flag::kCentrePictureVertically) y = client.top + (static_cast<int64_t>(client.bottom) - client.top - h) / 2;
+  if (display_flags & display_flag::kBottomAlignPicture) y = client.bottom - h;
   return Rect{Saturate(x), Saturate(y), Saturate(x + w), Saturate(y + h)};
 }
 
 PictureFill BackgroundPictureFill(uint32_t display_flags) {
-  if (display_flags & kDisplayTilePicture) return PictureFill::kTiled;
-  if (display_flags & kDisplayStretchPicture) return PictureFill::kStretched;
+  if (display_flags & display_flag::kTilePicture) return PictureFill::kTiled;
+  if (display_flags & display_flag::kStretchPicture) return PictureFill::kStretched;
   return PictureFill::kPlaced;
 }
 

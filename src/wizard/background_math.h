@@ -6,14 +6,6 @@
 
 #include "wizard/layout.h"
 
-// Display flags of the setup header that place the background picture.
-constexpr uint32_t kDisplayStretchPicture = 0x20;
-constexpr uint32_t kDisplayTilePicture = 0x40;
-constexpr uint32_t kDisplayCentrePictureHorizontally = 0x100;
-constexpr uint32_t kDisplayRightAlignPicture = 0x200;
-constexpr uint32_t kDisplayCentrePictureVertically = 0x1000;
-constexpr uint32_t kDisplayBottomAlignPicture = 0x2000;
-
 // Colour of row y of a gradient over a client area of the given height: for each channel,
 // top + y² × (bottom − top) / height², rounded toward zero (slow at the top, fast at the
 // bottom). Row `height` has the bottom colour; rows outside 0..height are taken as the nearest

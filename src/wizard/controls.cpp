@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "common/run_state.h"
 #include "install/path_variables.h"
+#include "package/format.h"
 #include "platform/drawing.h"
 #include "wizard/frame.h"
 #include "wizard/link_table.h"
@@ -14,25 +15,12 @@ namespace {
 
 using namespace plat;
 
-// Control record fields.
-constexpr uint32_t kRecordType = 0;
-constexpr uint32_t kRecordId = 2;
-constexpr uint32_t kRecordStyle = 4;
-constexpr uint32_t kRecordExStyle = 8;
-constexpr uint32_t kRecordFlags = 12;
-constexpr uint32_t kRecordLeft = 16;
-constexpr uint32_t kRecordTop = 20;
-constexpr uint32_t kRecordRight = 24;
-constexpr uint32_t kRecordBottom = 28;
-constexpr uint32_t kRecordSize = 32;
-constexpr uint16_t kRichTextType = 15;
-
 int32_t I32(const uint8_t* p) { return static_cast<int32_t>(ReadU32(p)); }
 
 void SetUpRichText(WindowHandle control, uint32_t flags, uint32_t background, uint32_t editBackground) {
   intptr_t previous = SetWindowLongValue(control, kGwlWndProc, reinterpret_cast<intptr_t>(RichTextSubclassProc));
   SetWindowLongValue(control, kGwlUserData, previous);
-  const bool selectable = (flags & kControlSelectableText) != 0;
+  const bool selectable = (flags & control::kSelectable) != 0;
   if (!selectable)
     SendMessageTo(control, kEmSetBkgndColor, 0,
                   static_cast<intptr_t>(background == kDefaultColour ? SystemColor(kColorBtnFace) : background));
@@ -63,17 +51,18 @@ void CreateControls(WindowHandle parent, uint32_t count, const uint8_t* records,
   if (!parent || !records) return;
   const WizardSize wizard = CurrentWizardSize();
   for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* r = records + i * kRecordSize;
-    const uint16_t type = ReadU16(r + kRecordType);
+    const uint8_t* r = records + i * control::kSize;
+    const uint16_t type = ReadU16(r + control::kType);
     const char* className = ControlClassName(type, g_startup.richEdit2);
     if (!className) continue;
-    Rect at = ControlRect(I32(r + kRecordLeft), I32(r + kRecordTop), I32(r + kRecordRight), I32(r + kRecordBottom), wizard);
+    Rect at = ControlRect(I32(r + control::kLeft), I32(r + control::kTop), I32(r + control::kRight),
+                          I32(r + control::kBottom), wizard);
     WindowHandle control =
-        CreateWindowOfClass(ReadU32(r + kRecordExStyle), className, "", ReadU32(r + kRecordStyle), at.left, at.top,
-                            RectWidth(at), RectHeight(at), parent, ReadU16(r + kRecordId), g_startup.instance);
+        CreateWindowOfClass(ReadU32(r + control::kExStyle), className, "", ReadU32(r + control::kStyle), at.left,
+                            at.top, RectWidth(at), RectHeight(at), parent, ReadU16(r + control::kId), g_startup.instance);
     if (!control) continue;
     if (g_wizard.dialogFont) SendMessageTo(control, kWmSetFont, reinterpret_cast<uintptr_t>(g_wizard.dialogFont), 0);
-    if (type == kRichTextType) SetUpRichText(control, ReadU32(r + kRecordFlags), background, editBackground);
+    if (type == control::kRichText) SetUpRichText(control, ReadU32(r + control::kFlags), background, editBackground);
   }
 }
 

@@ -11,9 +11,6 @@
 #include "wizard/layout.h"
 #include "wizard/packed_bitmap.h"
 
-// Control flag of a control record: the rich text can be selected.
-constexpr uint32_t kControlSelectableText = 0x1;
-
 // Dialog procedures of the frame and its three fixed areas.
 intptr_t VZ_WINAPI FrameDialogProc(plat::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 intptr_t VZ_WINAPI BannerDialogProc(plat::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);

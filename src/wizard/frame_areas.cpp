@@ -90,9 +90,9 @@ struct AreaLook {
   Rect (*pictureRect)(uint32_t pageFlags, const Rect& client, int32_t width, int32_t height);
 };
 
-const AreaLook kBannerLook{kPageBannerLine, kPageBannerPictureFramed, page::kBannerPicture, page::kBannerColour,
+const AreaLook kBannerLook{page_flag::kBannerLine, page_flag::kBannerPictureFramed, page::kBannerPicture, page::kBannerColour,
                            BannerLineRect, BannerPictureRect};
-const AreaLook kSidePanelLook{kPageSideLine, kPageSidePictureFramed, page::kSidePanelPicture,
+const AreaLook kSidePanelLook{page_flag::kSideLine, page_flag::kSidePictureFramed, page::kSidePanelPicture,
                               page::kSidePanelColour, SidePanelLineRect, SidePanelPictureRect};
 
 // The area's picture and its etched line, as the current page record lays them out.
@@ -171,7 +171,7 @@ intptr_t VZ_WINAPI FrameDialogProc(WindowHandle window, uint32_t message, uintpt
       g_wizard.frame = window;
       PositionFrame(window);
       const Block& h = g_package.header.block;
-      if (h.data && RangeWithin(h.size, header::kDialogFont, header::kDialogFontSize))
+      if (h.data && RangeWithin(h.size, header::kDialogFont, logfont::kSize))
         g_wizard.dialogFont = NewFont(h.data + header::kDialogFont);
       InstanceHandle instance = g_startup.instance;
       CreateDialogFromTemplate(instance, kTemplateArea, window, BannerDialogProc, 0);
@@ -282,7 +282,7 @@ intptr_t VZ_WINAPI ButtonBarDialogProc(WindowHandle window, uint32_t message, ui
     case kWmPaint: {
       PaintInfo paint;
       DeviceContext dc = BeginPainting(window, &paint);
-      if (dc && (HeaderU32(header::kFrameFlags) & kFrameButtonBarLine)) {
+      if (dc && (HeaderU32(header::kFrameFlags) & frame_flag::kButtonBarLine)) {
         Rect client;
         ClientRect(window, &client);
         Rect line = ButtonBarLineRect(client);

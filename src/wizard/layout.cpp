@@ -83,7 +83,7 @@ Rect PageAreaRect(const WizardSize& wizard, const PageSize& page) {
 Rect ControlRect(int32_t left, int32_t top, int32_t right, int32_t bottom, const WizardSize& wizard) {
   int64_t width;
   int64_t height;
-  if (right == kControlFill) {
+  if (right == control::kFill) {
     Frame f = LimitedFrame(wizard);
     width = static_cast<int64_t>(f.width) - 16;
     height = static_cast<int64_t>(f.height) - f.bar - 10;
@@ -133,10 +133,10 @@ Rect BannerPictureRect(uint32_t page_flags, const Rect& client, int32_t width, i
   int64_t w = NonNegative(width);
   int64_t h = NonNegative(height);
   int64_t margin = 0;
-  if (page_flags & kPageBannerPictureCentred) margin = (static_cast<int64_t>(client.bottom) - h - client.top) / 2;
+  if (page_flags & page_flag::kBannerPictureCentred) margin = (static_cast<int64_t>(client.bottom) - h - client.top) / 2;
   int64_t inset = margin > 0 ? margin : 0;
   int64_t x = inset;
-  if (page_flags & kPageBannerPictureRight) x = static_cast<int64_t>(client.right) - w - inset - client.left;
+  if (page_flags & page_flag::kBannerPictureRight) x = static_cast<int64_t>(client.right) - w - inset - client.left;
   return RectFromExtent(x, margin, w, h);
 }
 
@@ -145,7 +145,7 @@ Rect SidePanelPictureRect(uint32_t page_flags, const Rect& client, int32_t width
   int64_t h = NonNegative(height);
   int64_t client_width = NonNegative(static_cast<int64_t>(client.right) - client.left);
   int64_t client_height = NonNegative(static_cast<int64_t>(client.bottom) - client.top);
-  if (page_flags & kPageSidePictureCentred) {
+  if (page_flags & page_flag::kSidePictureCentred) {
     return RectFromExtent((client_width - w) / 2, (client_height - h) / 2, w, h);
   }
   return RectFromExtent(0, 0, w < client_width ? w : client_width, h < client_height ? h : client_height);

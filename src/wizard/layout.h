@@ -6,6 +6,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "package/format.h"
 #include "platform/windows.h"
 
 // Rectangles and points are the windowing interface's own, so that its results and these
@@ -50,9 +51,8 @@ Rect BannerRect(const WizardSize& wizard, const PageSize& page);
 // The page area: right of the side panel, below the banner, above the button bar.
 Rect PageAreaRect(const WizardSize& wizard, const PageSize& page);
 
-// A control record's right edge with this value fills the page: the control then gets the
+// A control record's right edge of control::kFill fills the page: the control then gets the
 // wizard's width − 16 by its height − the button bar − 10, at its own left and top.
-constexpr int32_t kControlFill = 0xFFFF;
 // Where a control record puts its control; a right or bottom edge before the left or top
 // edge gives no width or height.
 Rect ControlRect(int32_t left, int32_t top, int32_t right, int32_t bottom, const WizardSize& wizard);
@@ -77,25 +77,14 @@ Rect MovedToTopOf(const Rect& control, const Rect& place);
 // A text stretched down to the bottom edge of another control, its left, top and width kept.
 Rect StretchedDownTo(const Rect& control, const Rect& lowest);
 
-// Page flags of the banner and the side panel.
-constexpr uint32_t kPageSideLine = 0x10;
-constexpr uint32_t kPageSidePictureCentred = 0x20;
-constexpr uint32_t kPageSidePictureFramed = 0x40;
-constexpr uint32_t kPageBannerLine = 0x100;
-constexpr uint32_t kPageBannerPictureCentred = 0x200;
-constexpr uint32_t kPageBannerPictureFramed = 0x400;
-constexpr uint32_t kPageBannerPictureRight = 0x800;
-// Frame flag: an etched line along the top of the button bar.
-constexpr uint32_t kFrameButtonBarLine = 0x1;
-
 // The banner picture (w × h) in the banner's client rectangle: at the left edge, or with
-// kPageBannerPictureRight at the right edge; with kPageBannerPictureCentred it is centred
-// vertically and kept as far from its side edge as from the top (no such margin when the
+// page_flag::kBannerPictureRight at the right edge; with page_flag::kBannerPictureCentred it is
+// centred vertically and kept as far from its side edge as from the top (no such margin when the
 // picture is taller than the banner, which then overhangs top and bottom equally).
 Rect BannerPictureRect(uint32_t page_flags, const Rect& client, int32_t width, int32_t height);
 // The side-panel picture: at the top-left corner, the rectangle cut to the panel (the picture
 // itself is drawn at full size from its corner and clipped; its sunken frame follows the
-// panel's edges), or with kPageSidePictureCentred at its full size centred in the panel.
+// panel's edges), or with page_flag::kSidePictureCentred at its full size centred in the panel.
 Rect SidePanelPictureRect(uint32_t page_flags, const Rect& client, int32_t width, int32_t height);
 
 // Etched lines, two pixels wide: the banner's bottom two rows, the side panel's rightmost

@@ -45,7 +45,7 @@ Rect Intersect(const Rect& a, const Rect& b) {
 
 void FillBackground(DeviceContext dc, const Rect& client, const Rect& invalid, uint32_t flags) {
   const ColorRef top = HeaderU32(header::kTopColour), bottom = HeaderU32(header::kBottomColour);
-  if (!(flags & kDisplayGradient)) {
+  if (!(flags & display_flag::kGradient)) {
     FillColour(dc, invalid, top);
     return;
   }
@@ -122,17 +122,17 @@ void DrawBackgroundPicture(DeviceContext dc, const Rect& client, const PackedBit
 void DrawProductTitle(DeviceContext dc) {
   const Block& text = g_package.titleText;
   const Block& style = g_package.titleStyle;
-  if (!text.data || !text.data[0] || !style.data || style.size < kTitleStyleSize) return;
-  GdiObject font = NewFont(style.data + 12);
+  if (!text.data || !text.data[0] || !style.data || style.size < title_style::kSize) return;
+  GdiObject font = NewFont(style.data + title_style::kFont);
   GdiObject previous = font ? SelectInto(dc, font) : nullptr;
   SetBackMode(dc, kTransparent);
-  uint32_t format = kDtNoPrefix | kDtNoClip | (ReadU32(style.data + 8) ? kDtRight : 0);
+  uint32_t format = kDtNoPrefix | kDtNoClip | (ReadU32(style.data + title_style::kAlignment) ? kDtRight : 0);
   const char* title = reinterpret_cast<const char*>(text.data);
   Rect shadow = TitleShadowRect(g_startup.screenWidth, g_startup.screenHeight);
-  SetTextColour(dc, ReadU32(style.data));
+  SetTextColour(dc, ReadU32(style.data + title_style::kShadowColour));
   DrawTextIn(dc, title, &shadow, format);
   Rect front = TitleTextRect(g_startup.screenWidth, g_startup.screenHeight);
-  SetTextColour(dc, ReadU32(style.data + 4));
+  SetTextColour(dc, ReadU32(style.data + title_style::kTextColour));
   DrawTextIn(dc, title, &front, format);
   if (font) {
     if (previous) SelectInto(dc, previous);
@@ -142,7 +142,7 @@ void DrawProductTitle(DeviceContext dc) {
 
 }  // namespace
 
-bool BackgroundMode() { return (HeaderU32(header::kDisplayFlags) & kDisplayBackgroundWindow) != 0; }
+bool BackgroundMode() { return (HeaderU32(header::kDisplayFlags) & display_flag::kBackgroundWindow) != 0; }
 
 bool RegisterMainClass(InstanceHandle instance) {
   WindowClassInfo info{kCsHRedraw | kCsVRedraw, MainWindowProc, instance, kMainIconId, true, kMainClassName};
@@ -264,9 +264,9 @@ bool CreateMainWindow() {
   uint32_t style;
   int x = 0, y = 0, width, height;
   uint16_t frameTemplate;
-  if (flags & kDisplayBackgroundWindow) {
-    style = (flags & kDisplayBordered) ? kBorderedBackgroundStyle : kBackgroundStyle;
-    if (flags & kDisplayMaximised) style |= kWsMaximize;
+  if (flags & display_flag::kBackgroundWindow) {
+    style = (flags & display_flag::kBordered) ? kBorderedBackgroundStyle : kBackgroundStyle;
+    if (flags & display_flag::kMaximised) style |= kWsMaximize;
     width = screenWidth;
     height = screenHeight;
     frameTemplate = kTemplateFrame;

@@ -6,23 +6,14 @@
 #include <stdint.h>
 
 #include "platform/drawing.h"
+#include "package/format.h"
 #include "platform/windows.h"
 #include "wizard/packed_bitmap.h"
-
-// Display flags of the setup header read by the main window (the picture placement flags are
-// in background_math.h).
-constexpr uint32_t kDisplayBackgroundWindow = 0x2;
-constexpr uint32_t kDisplayGradient = 0x4;
-constexpr uint32_t kDisplayMaximised = 0x8;
-constexpr uint32_t kDisplayBordered = 0x10;
 
 constexpr const char* kMainClassName = "VizodizClass";
 constexpr uint16_t kMainIconId = 800;
 // The wizard frame's template in windowed mode (a child that fills the main window).
 constexpr uint16_t kTemplateWindowedFrame = 112;
-
-// The title font record: shadow colour, text colour, alignment (0 left, else right), LOGFONTA.
-constexpr uint32_t kTitleStyleSize = 72;
 
 // Registers the main window's class ("VizodizClass": redrawn when resized, icon 800, the
 // arrow cursor, no background brush). False when registration fails.

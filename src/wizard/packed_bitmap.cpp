@@ -1,11 +1,10 @@
 #include "wizard/packed_bitmap.h"
 
 #include "common/bytes.h"
+#include "package/format.h"
 
 namespace {
 
-constexpr uint32_t kInfoHeaderSize = 40;
-constexpr uint32_t kFileHeaderSize = 14;
 constexpr uint32_t kCompressionRgb = 0;
 constexpr uint32_t kCompressionRle8 = 1;
 constexpr uint32_t kCompressionRle4 = 2;
@@ -14,15 +13,15 @@ constexpr uint32_t kCompressionBitfields = 3;
 }  // namespace
 
 bool ReadPackedBitmap(const uint8_t* data, uint32_t size, PackedBitmap* bitmap) {
-  if (!data || size < kInfoHeaderSize) return false;
-  uint32_t header_size = ReadU32(data);
-  if (header_size < kInfoHeaderSize || header_size > size) return false;
-  int32_t width = static_cast<int32_t>(ReadU32(data + 4));
-  int32_t height = static_cast<int32_t>(ReadU32(data + 8));
-  uint16_t bit_count = ReadU16(data + 14);
-  uint32_t compression = ReadU32(data + 16);
-  uint32_t image_size = ReadU32(data + 20);
-  uint32_t colours_used = ReadU32(data + 32);
+  if (!data || size < bitmap::kInfoHeaderSize) return false;
+  uint32_t header_size = ReadU32(data + bitmap::kInfoSize);
+  if (header_size < bitmap::kInfoHeaderSize || header_size > size) return false;
+  int32_t width = static_cast<int32_t>(ReadU32(data + bitmap::kInfoWidth));
+  int32_t height = static_cast<int32_t>(ReadU32(data + bitmap::kInfoHeight));
+  uint16_t bit_count = ReadU16(data + bitmap::kInfoBitCount);
+  uint32_t compression = ReadU32(data + bitmap::kInfoCompression);
+  uint32_t image_size = ReadU32(data + bitmap::kInfoImageSize);
+  uint32_t colours_used = ReadU32(data + bitmap::kInfoColoursUsed);
   if (width <= 0 || width > kMaxPictureSide || height == 0 || height < -kMaxPictureSide ||
       height > kMaxPictureSide) {
     return false;
@@ -41,7 +40,7 @@ bool ReadPackedBitmap(const uint8_t* data, uint32_t size, PackedBitmap* bitmap) 
       break;
     case kCompressionBitfields:
       if (bit_count != 16 && bit_count != 32) return false;
-      if (header_size == kInfoHeaderSize) masks = 12;  // larger headers hold the masks themselves
+      if (header_size == bitmap::kInfoHeaderSize) masks = 12;  // larger headers hold the masks themselves
       pixel_bytes = row_bytes * static_cast<uint64_t>(rows);
       break;
     case kCompressionRle8:
@@ -57,7 +56,7 @@ bool ReadPackedBitmap(const uint8_t* data, uint32_t size, PackedBitmap* bitmap) 
   uint64_t colour_count = colours_used;
   if (colour_count == 0 && bit_count <= 8) colour_count = 1u << bit_count;
   uint64_t table_at = static_cast<uint64_t>(header_size) + masks;
-  uint64_t pixels_at = table_at + colour_count * 4;
+  uint64_t pixels_at = table_at + colour_count * bitmap::kColourSize;
   if (pixels_at > size || pixel_bytes > size - pixels_at) return false;
 
   bitmap->info = data;
@@ -72,16 +71,16 @@ bool ReadPackedBitmap(const uint8_t* data, uint32_t size, PackedBitmap* bitmap) 
 }
 
 bool ReadBackgroundPicture(const uint8_t* record, uint32_t size, PackedBitmap* bitmap) {
-  if (!record || size < kFileHeaderSize) return false;
-  return ReadPackedBitmap(record + kFileHeaderSize, size - kFileHeaderSize, bitmap);
+  if (!record || size < bitmap::kFileHeaderSize) return false;
+  return ReadPackedBitmap(record + bitmap::kFileHeaderSize, size - bitmap::kFileHeaderSize, bitmap);
 }
 
 bool FindTablePicture(const uint8_t* table, uint32_t size, uint32_t number, PackedBitmap* bitmap) {
-  if (!table || size < 4 || number == 0) return false;
-  uint32_t count = ReadU32(table);
+  if (!table || size < picture_table::kSlots || number == 0) return false;
+  uint32_t count = ReadU32(table + picture_table::kCount);
   if (number > count) return false;
-  uint64_t slot = 4 + (static_cast<uint64_t>(number) - 1) * 4;
-  if (slot + 4 > size) return false;
+  uint64_t slot = picture_table::kSlots + (static_cast<uint64_t>(number) - 1) * picture_table::kSlotSize;
+  if (slot + picture_table::kSlotSize > size) return false;
   uint32_t offset = ReadU32(table + slot);
   if (offset == 0 || offset >= size) return false;
   return ReadPackedBitmap(table + offset, size - offset, bitmap);

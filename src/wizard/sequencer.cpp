@@ -183,7 +183,7 @@ void InstallWithoutPage() {
 }
 
 void RunPageSequence() {
-  bool previewing = g_package.previewPage != kNoPreviewPage;
+  bool previewing = g_package.previewPage != preview::kWholeSequence;
   // A page type without a page record or page procedure is passed over in the direction the
   // user was going; Back at the first page turns forward again.
   bool forward = true;
@@ -204,7 +204,7 @@ void RunPageSequence() {
       // by Next still installs without a progress page.
       if (forward && EntryAt(g_wizard.pagePosition) == kPageFinish) {
         const LanguageBlock* language = ActiveLanguageBlock();
-        if (type != kPageProgress && language && (language->flags2 & kLanguageFlag2InstallBeforeFinish) &&
+        if (type != kPageProgress && language && (language->flags2 & language_flag2::kInstallBeforeFinish) &&
             g_run.installStatus == 0)
           InstallWithoutPage();
       }
@@ -227,7 +227,7 @@ void RunPageSequence() {
         }
         const LanguageBlock* language = ActiveLanguageBlock();
         if (next == kPageFinish && type != kPageProgress && language &&
-            (language->flags2 & kLanguageFlag2InstallBeforeFinish) && g_run.installStatus == 0)
+            (language->flags2 & language_flag2::kInstallBeforeFinish) && g_run.installStatus == 0)
           InstallWithoutPage();
         break;
       }

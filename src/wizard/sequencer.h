@@ -5,9 +5,6 @@
 
 #include "platform/windows.h"
 
-// The package's preview page value when the whole sequence is shown.
-constexpr uint16_t kNoPreviewPage = 0xFFFF;
-
 // Runs the wizard to its end (the current page type is then -1).
 void RunPageSequence();
 // Shows the page of the current page type with the page procedure and returns its result

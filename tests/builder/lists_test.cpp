@@ -1,7 +1,7 @@
 // The per-language lists: INI, registry and file edit lists (scrambled with their own
 // constants), and the uninstall data block.
 #include "builder/build_fixture.h"
-#include "builder/layouts.h"
+#include "package/format.h"
 
 using nlohmann::json;
 using testpkg::U16;

@@ -2,7 +2,7 @@
 // list's own constant, decoded entry by entry, damage reported at the entry where it starts.
 #include <gtest/gtest.h>
 
-#include "builder/layouts.h"
+#include "package/format.h"
 #include "inspect.h"
 #include "inspect/inspect_test_util.h"
 

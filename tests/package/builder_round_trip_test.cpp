@@ -67,7 +67,7 @@ TEST_P(BuilderRoundTrip, LoadsAndExtractsWhatWasBuilt) {
     BeginFileList(g_package.fileLists[l], &walk);
     FileEntry e;
     while (NextEntry(&walk, &e)) {
-      if (e.dataLength == 0 || (e.kind & entry::kPatchEntry) || (e.flags & kFlagDownload)) continue;
+      if (e.dataLength == 0 || (e.kind & entry::kPatchEntry) || (e.flags & entry_flag::kDownload)) continue;
       if (e.dataOffset < g_stream.earlierBytes) {  // shared data in a volume already left
         ResetDataStream();
         ASSERT_TRUE(OpenDataStream());

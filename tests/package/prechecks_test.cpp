@@ -194,7 +194,7 @@ TEST(Prechecks, DiskSpaceAndFilesInUse) {
   EXPECT_EQ(CheckDiskSpace(), kSpaceTooLittle);
 
   // A file that must not be in use, a read-only file and a read-only font.
-  LoadWith(m, "", 0, {{"busy.dll", 1, 0, kFlagCheckInUse}, {"ro.txt", 1, 0, 0}, {"old.ttf", 1, 3, 0}});
+  LoadWith(m, "", 0, {{"busy.dll", 1, 0, entry_flag::kCheckInUse}, {"ro.txt", 1, 0, 0}, {"old.ttf", 1, 3, 0}});
   strcpy(g_text.installFolder, "C:\\Apps\\Demo\\");
   EXPECT_EQ(CheckDiskSpace(), kSpaceFileInUse);
   EXPECT_STREQ(g_text.statusSubject, "C:\\Apps\\Demo\\busy.dll");
@@ -203,7 +203,7 @@ TEST(Prechecks, DiskSpaceAndFilesInUse) {
   BeginFileList(g_package.fileLists[0], &walk);
   FileEntry e;
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(NextEntry(&walk, &e));
-  EXPECT_TRUE(e.flags & kFlagKeepOnUninstall) << "an existing font stays when uninstalling";
+  EXPECT_TRUE(e.flags & entry_flag::kKeepOnUninstall) << "an existing font stays when uninstalling";
 
   LoadWith(m, "", 0, {{"old.ttf", 1, 3, 0}});
   strcpy(g_text.installFolder, "C:\\Apps\\Demo\\");
@@ -211,7 +211,7 @@ TEST(Prechecks, DiskSpaceAndFilesInUse) {
   EXPECT_FALSE(g_prechecks.readOnlyWarning) << "a read-only font raises no warning";
 
   // The quick check counts sizes without looking at the disk.
-  LoadWith(m, "", kLanguageFlagQuickSpaceCheck, {{"big.dat", 6 << 20, 0, 0}});
+  LoadWith(m, "", language_flag::kQuickSpaceCheck, {{"big.dat", 6 << 20, 0, 0}});
   strcpy(g_text.installFolder, "C:\\Apps\\Demo\\");
   EXPECT_EQ(CheckDiskSpace(), kSpaceTooLittle);
   FreePackage();

@@ -47,7 +47,7 @@ TEST(Destinations, EveryKind) {
       {Entry(9, "Demo\\sample.txt"), "C:\\Users\\User\\Documents\\Demo\\sample.txt"},
       {Entry(10, "Demo\\settings.cfg"), "C:\\Users\\User\\AppData\\Roaming\\Demo\\settings.cfg"},
       {Entry(11, "odd\\kind.txt"), "C:\\Program Files\\Demo\\kind.txt"},
-      {Entry(0, "readme.txt", kFlagInSourceFolder), "D:\\Disk1\\readme.txt"},
+      {Entry(0, "readme.txt", entry_flag::kInSourceFolder), "D:\\Disk1\\readme.txt"},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(GetDestinationPath(c.entry)) << c.expected;
@@ -55,7 +55,7 @@ TEST(Destinations, EveryKind) {
   }
   // A setup program named without a folder: the source-folder entry is its name alone.
   strcpy(g_text.setupProgramPath, "setup.exe");
-  GetDestinationPath(Entry(0, "readme.txt", kFlagInSourceFolder));
+  GetDestinationPath(Entry(0, "readme.txt", entry_flag::kInSourceFolder));
   EXPECT_STREQ(g_text.sharedPath, "readme.txt");
   ExitInstance();
 }

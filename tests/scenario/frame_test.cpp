@@ -292,7 +292,7 @@ TEST(FrameWindows, BannerControlsAndDestroyChildren) {
 TEST(FrameWindows, BackgroundModeCoversTheScreenAndPaintsWithoutLeaks) {
   TestMachine m;
   Layout layout;
-  layout.displayFlags = kDisplayBackgroundWindow | kDisplayGradient;
+  layout.displayFlags = display_flag::kBackgroundWindow | display_flag::kGradient;
   Load(m, layout, true);
   ASSERT_TRUE(CreateMainWindow());
   Geometry(g_wizard.mainWindow, 0, 0, 1024, 768);

@@ -57,7 +57,7 @@ TEST(SingleInstance, AnotherInstallerDoesNotStopThisOne) {
   sim::Current().programPath = kProgram;
   EXPECT_EQ(RunInstaller(), kExitFailed) << "it goes on to loading, which fails without a package";
   EXPECT_EQ(EventNames(), (std::vector<std::string>{"message_sent", "message_box"}));
-  EXPECT_EQ(g_startup.osClass, kOsVista);
+  EXPECT_EQ(g_startup.osClass, os_class::kVista);
 }
 
 TEST(SingleInstance, SameWindowNotIconicWithoutPopupIsOnlyBroughtToTheFront) {
@@ -76,10 +76,10 @@ struct Platform {
 
 TEST(Startup, ClassifiesEveryWindowsAndLoadsWhatItHas) {
   const Platform platforms[] = {
-      {"95", kOsWin95, false, false, false, false, false},   {"98", kOsWin98, false, false, false, true, false},
-      {"me", kOsWinMe, false, false, false, true, false},    {"nt4", kOsNt4, true, true, false, false, false},
-      {"2000", kOsWin2000, true, false, false, true, false}, {"xp", kOsWinXp, true, false, false, true, true},
-      {"vista", kOsVista, true, false, true, true, true},    {"10", kOsVista, true, false, true, true, true},
+      {"95", os_class::kWin95, false, false, false, false, false},   {"98", os_class::kWin98, false, false, false, true, false},
+      {"me", os_class::kWinMe, false, false, false, true, false},    {"nt4", os_class::kNt4, true, true, false, false, false},
+      {"2000", os_class::kWin2000, true, false, false, true, false}, {"xp", os_class::kWinXp, true, false, false, true, true},
+      {"vista", os_class::kVista, true, false, true, true, true},    {"10", os_class::kVista, true, false, true, true, true},
   };
   for (const Platform& p : platforms) {
     TestMachine m(p.preset);
@@ -104,7 +104,7 @@ TEST(Startup, FailedVersionQueryCountsAsTheOldestWindows) {
   TestMachine m("10", [](nlohmann::json& j) { j["version_query_fails"] = true; });
   sim::Current().programPath = kProgram;
   ASSERT_EQ(InitInstance(nullptr), 1);
-  EXPECT_EQ(g_startup.osClass, kOsWin95);
+  EXPECT_EQ(g_startup.osClass, os_class::kWin95);
   EXPECT_FALSE(g_startup.ntFamily);
   ExitInstance();
 }

@@ -196,7 +196,7 @@ TEST_F(UninstallLogTest, AppendsBehindACompletedLog) {
                    {"files", json::array({File("second.txt"), json{{"path", "uninstall.exe"}, {"uninstaller", true}},
                                           File("Data\\more.dat")})}};
   Load(manifest);
-  EXPECT_TRUE(g_package.languages[0].flags & kLanguageFlagAppendUninstaller);
+  EXPECT_TRUE(g_package.languages[0].flags & language_flag::kAppendUninstaller);
   // An uninstaller from an earlier installation, with a complete log of its own.
   Bytes earlierImage = "MZ an older uninstaller";
   Bytes earlier = NewUninstaller(earlierImage, "older texts");

@@ -53,7 +53,7 @@ struct TestEntry {
   TestEntry(uint32_t flags, uint32_t ms, uint32_t ls, uint16_t language, uint32_t size = 0) {
     entry.raw = raw;
     entry.flags = flags;
-    entry.hasVersion = (flags & (kFlagCompareVersion | kFlagCompareLanguage)) != 0;
+    entry.hasVersion = (flags & (entry_flag::kCompareVersion | entry_flag::kCompareLanguage)) != 0;
     entry.versionMs = ms;
     entry.versionLs = ls;
     entry.languageId = language;
@@ -71,17 +71,17 @@ TEST(VersionRules, NewerOrOtherLanguageFilesStayUnlessTheUserAgrees) {
     const char* answer;   // the script's answer, null: no question expected
     bool keep;
   } cases[] = {
-      {"newer, no question text: kept without asking", kFlagCompareVersion, 0x00020000, 0, 0x0409, false, nullptr, true},
-      {"newer, answered No", kFlagCompareVersion, 0x00020000, 0, 0x0409, true, "answer no", true},
-      {"newer, answered Yes", kFlagCompareVersion, 0x00020000, 0, 0x0409, true, "answer yes", false},
-      {"newer by the low part", kFlagCompareVersion, 0x00010009, 0x0009000A, 0x0409, true, "answer no", true},
-      {"equal: replaced without a question", kFlagCompareVersion, 0x00010009, 0x00090009, 0x0409, true, nullptr,
+      {"newer, no question text: kept without asking", entry_flag::kCompareVersion, 0x00020000, 0, 0x0409, false, nullptr, true},
+      {"newer, answered No", entry_flag::kCompareVersion, 0x00020000, 0, 0x0409, true, "answer no", true},
+      {"newer, answered Yes", entry_flag::kCompareVersion, 0x00020000, 0, 0x0409, true, "answer yes", false},
+      {"newer by the low part", entry_flag::kCompareVersion, 0x00010009, 0x0009000A, 0x0409, true, "answer no", true},
+      {"equal: replaced without a question", entry_flag::kCompareVersion, 0x00010009, 0x00090009, 0x0409, true, nullptr,
        false},
-      {"older: replaced without a question", kFlagCompareVersion, 0x00010000, 0, 0x0409, true, nullptr, false},
-      {"other language, answered No", kFlagCompareLanguage, 0x00010000, 0, 0x0407, true, "answer no", true},
-      {"other language, answered Yes", kFlagCompareLanguage, 0x00010000, 0, 0x0407, true, "answer yes", false},
-      {"other language, not compared", kFlagCompareVersion, 0x00010000, 0, 0x0407, true, nullptr, false},
-      {"same language", kFlagCompareLanguage, 0x00010000, 0, 0x0409, true, nullptr, false},
+      {"older: replaced without a question", entry_flag::kCompareVersion, 0x00010000, 0, 0x0409, true, nullptr, false},
+      {"other language, answered No", entry_flag::kCompareLanguage, 0x00010000, 0, 0x0407, true, "answer no", true},
+      {"other language, answered Yes", entry_flag::kCompareLanguage, 0x00010000, 0, 0x0407, true, "answer yes", false},
+      {"other language, not compared", entry_flag::kCompareVersion, 0x00010000, 0, 0x0407, true, nullptr, false},
+      {"same language", entry_flag::kCompareLanguage, 0x00010000, 0, 0x0409, true, nullptr, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -107,7 +107,7 @@ TEST(VersionRules, AFileWithoutVersionIsOverwritten) {
   LoadMessages(m, "newer?", "language?");
   m.WriteFile(kDestination, "no version resource here");
   strcpy(g_text.sharedPath, kDestination);
-  TestEntry e(kFlagCompareVersion | kFlagCompareLanguage, 1, 1, 0x0409);
+  TestEntry e(entry_flag::kCompareVersion | entry_flag::kCompareLanguage, 1, 1, 0x0409);
   EXPECT_FALSE(KeepExistingByVersion(e.entry));
 }
 

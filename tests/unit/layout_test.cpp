@@ -19,21 +19,21 @@ TEST(LayoutBackground, PlacedPicture) {
     Rect expected;
   } cases[] = {
       {0, 200, 100, {0, 0, 200, 100}},
-      {kDisplayCentrePictureHorizontally, 200, 100, {300, 0, 500, 100}},
-      {kDisplayCentrePictureHorizontally, 201, 100, {299, 0, 500, 100}},
-      {kDisplayRightAlignPicture, 200, 100, {600, 0, 800, 100}},
-      {kDisplayRightAlignPicture | kDisplayCentrePictureHorizontally, 200, 100, {600, 0, 800, 100}},
-      {kDisplayCentrePictureVertically, 200, 100, {0, 250, 200, 350}},
-      {kDisplayBottomAlignPicture, 200, 100, {0, 500, 200, 600}},
-      {kDisplayBottomAlignPicture | kDisplayCentrePictureVertically, 200, 100, {0, 500, 200, 600}},
-      {kDisplayCentrePictureHorizontally | kDisplayCentrePictureVertically, 200, 100, {300, 250, 500, 350}},
-      {kDisplayRightAlignPicture | kDisplayBottomAlignPicture, 200, 100, {600, 500, 800, 600}},
+      {display_flag::kCentrePictureHorizontally, 200, 100, {300, 0, 500, 100}},
+      {display_flag::kCentrePictureHorizontally, 201, 100, {299, 0, 500, 100}},
+      {display_flag::kRightAlignPicture, 200, 100, {600, 0, 800, 100}},
+      {display_flag::kRightAlignPicture | display_flag::kCentrePictureHorizontally, 200, 100, {600, 0, 800, 100}},
+      {display_flag::kCentrePictureVertically, 200, 100, {0, 250, 200, 350}},
+      {display_flag::kBottomAlignPicture, 200, 100, {0, 500, 200, 600}},
+      {display_flag::kBottomAlignPicture | display_flag::kCentrePictureVertically, 200, 100, {0, 500, 200, 600}},
+      {display_flag::kCentrePictureHorizontally | display_flag::kCentrePictureVertically, 200, 100, {300, 250, 500, 350}},
+      {display_flag::kRightAlignPicture | display_flag::kBottomAlignPicture, 200, 100, {600, 500, 800, 600}},
       // Larger than the screen: centred, it overhangs on both sides (halves toward zero).
-      {kDisplayCentrePictureHorizontally | kDisplayCentrePictureVertically, 1001, 700, {-100, -50, 901, 650}},
-      {kDisplayRightAlignPicture | kDisplayBottomAlignPicture, 1000, 700, {-200, -100, 800, 600}},
+      {display_flag::kCentrePictureHorizontally | display_flag::kCentrePictureVertically, 1001, 700, {-100, -50, 901, 650}},
+      {display_flag::kRightAlignPicture | display_flag::kBottomAlignPicture, 1000, 700, {-200, -100, 800, 600}},
       {0, 1000, 700, {0, 0, 1000, 700}},
       // The stretch and tile flags do not move a placed picture.
-      {kDisplayStretchPicture | kDisplayCentrePictureVertically, 200, 100, {0, 250, 200, 350}},
+      {display_flag::kStretchPicture | display_flag::kCentrePictureVertically, 200, 100, {0, 250, 200, 350}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PlacePicture(c.flags, client, c.width, c.height), c.expected)
@@ -47,10 +47,10 @@ TEST(LayoutBackground, TileWinsOverStretch) {
     PictureFill fill;
   } cases[] = {
       {0, PictureFill::kPlaced},
-      {kDisplayCentrePictureHorizontally | kDisplayBottomAlignPicture, PictureFill::kPlaced},
-      {kDisplayStretchPicture, PictureFill::kStretched},
-      {kDisplayTilePicture, PictureFill::kTiled},
-      {kDisplayTilePicture | kDisplayStretchPicture, PictureFill::kTiled},
+      {display_flag::kCentrePictureHorizontally | display_flag::kBottomAlignPicture, PictureFill::kPlaced},
+      {display_flag::kStretchPicture, PictureFill::kStretched},
+      {display_flag::kTilePicture, PictureFill::kTiled},
+      {display_flag::kTilePicture | display_flag::kStretchPicture, PictureFill::kTiled},
   };
   for (auto& c : cases) EXPECT_EQ(BackgroundPictureFill(c.flags), c.fill) << std::hex << c.flags;
 }
@@ -161,14 +161,15 @@ TEST(Layout, Areas) {
 
 TEST(Layout, Controls) {
   const WizardSize wizard{500, 360, 46};
+  constexpr int32_t kFill = 0xFFFF;  // a right edge that fills the page
   struct Case {
     int32_t left, top, right, bottom;
     Rect expected;
   } cases[] = {
       {10, 20, 110, 45, {10, 20, 110, 45}},
       // Fill: the wizard's width − 16 by its height − the button bar − 10, wherever it starts.
-      {8, 8, kControlFill, kControlFill, {8, 8, 492, 312}},
-      {100, 50, kControlFill, 0, {100, 50, 584, 354}},
+      {8, 8, kFill, kFill, {8, 8, 492, 312}},
+      {100, 50, kFill, 0, {100, 50, 584, 354}},
       {10, 20, 5, 10, {10, 20, 10, 20}},  // edges the wrong way round: no size
       {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, {INT32_MIN, INT32_MIN, -1, -1}},
   };
@@ -176,7 +177,7 @@ TEST(Layout, Controls) {
     EXPECT_EQ(ControlRect(c.left, c.top, c.right, c.bottom, wizard), c.expected)
         << c.left << ", " << c.top << ", " << c.right << ", " << c.bottom;
   }
-  EXPECT_EQ(ControlRect(8, 8, kControlFill, kControlFill, WizardSize{10, 20, 46}), (Rect{8, 8, 8, 8}));
+  EXPECT_EQ(ControlRect(8, 8, kFill, kFill, WizardSize{10, 20, 46}), (Rect{8, 8, 8, 8}));
 }
 
 TEST(Layout, ControlClasses) {
@@ -238,15 +239,15 @@ TEST(Layout, BannerPicture) {
     Rect expected;
   } cases[] = {
       {0, 50, 40, {0, 0, 50, 40}},
-      {kPageBannerPictureCentred, 50, 40, {9, 9, 59, 49}},
-      {kPageBannerPictureRight, 50, 40, {350, 0, 400, 40}},
-      {kPageBannerPictureRight | kPageBannerPictureCentred, 50, 40, {341, 9, 391, 49}},
-      {kPageBannerPictureCentred, 50, 57, {0, 0, 50, 57}},
+      {page_flag::kBannerPictureCentred, 50, 40, {9, 9, 59, 49}},
+      {page_flag::kBannerPictureRight, 50, 40, {350, 0, 400, 40}},
+      {page_flag::kBannerPictureRight | page_flag::kBannerPictureCentred, 50, 40, {341, 9, 391, 49}},
+      {page_flag::kBannerPictureCentred, 50, 57, {0, 0, 50, 57}},
       // Taller than the banner: a negative top and no side margin.
-      {kPageBannerPictureCentred, 50, 70, {0, -6, 50, 64}},
-      {kPageBannerPictureCentred | kPageBannerPictureRight, 50, 70, {350, -6, 400, 64}},
+      {page_flag::kBannerPictureCentred, 50, 70, {0, -6, 50, 64}},
+      {page_flag::kBannerPictureCentred | page_flag::kBannerPictureRight, 50, 70, {350, -6, 400, 64}},
       // Line and frame flags do not move the picture.
-      {kPageBannerLine | kPageBannerPictureFramed, 50, 40, {0, 0, 50, 40}},
+      {page_flag::kBannerLine | page_flag::kBannerPictureFramed, 50, 40, {0, 0, 50, 40}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BannerPictureRect(c.flags, client, c.width, c.height), c.expected)
@@ -265,9 +266,9 @@ TEST(Layout, SidePanelPicture) {
       {0, 100, 200, {0, 0, 100, 200}},
       {0, 200, 400, {0, 0, 164, 314}},  // cut to the panel, so a frame follows its edges
       {0, 200, 100, {0, 0, 164, 100}},
-      {kPageSidePictureCentred, 100, 200, {32, 57, 132, 257}},
-      {kPageSidePictureCentred, 200, 400, {-18, -43, 182, 357}},
-      {kPageSidePictureCentred, 101, 201, {31, 56, 132, 257}},
+      {page_flag::kSidePictureCentred, 100, 200, {32, 57, 132, 257}},
+      {page_flag::kSidePictureCentred, 200, 400, {-18, -43, 182, 357}},
+      {page_flag::kSidePictureCentred, 101, 201, {31, 56, 132, 257}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SidePanelPictureRect(c.flags, client, c.width, c.height), c.expected)

@@ -22,7 +22,7 @@ namespace {
 // Entries whose content comes from the data stream.
 bool HasPackagedData(const FileEntry& e) {
   if (e.kind & (entry::kPatchEntry | entry::kUninstallerEntry)) return false;
-  if (e.flags & (kFlagFolderOnly | kFlagCopyFromSource | kFlagInSourceFolder | kFlagDownload)) return false;
+  if (e.flags & (entry_flag::kFolderOnly | entry_flag::kCopyFromSource | entry_flag::kInSourceFolder | entry_flag::kDownload)) return false;
   return e.dataLength > 0;
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "builder/builder.h"
+#include "common/bytes.h"
 #include "package/file_list.h"
 
 namespace fs = std::filesystem;
@@ -37,7 +38,7 @@ struct Volume {
 
 // Entries whose data is read from the data stream.
 bool ReadsStream(const FileSummary& f) {
-  return !(f.flags & (kFlagFolderOnly | kFlagInSourceFolder | kFlagCopyFromSource | kFlagDownload)) && f.dataLength > 0;
+  return !(f.flags & (entry_flag::kFolderOnly | entry_flag::kInSourceFolder | entry_flag::kCopyFromSource | entry_flag::kDownload)) && f.dataLength > 0;
 }
 
 }  // namespace
@@ -73,12 +74,12 @@ void ShowDataSection(const PackageFile& package, const std::string& setupPath, b
     std::error_code ec;
     Volume v = {path, fs::file_size(path, ec), 0};
     std::ifstream in(path, std::ios::binary);
-    unsigned char size[4];
-    if (ec || v.fileSize < 4 || !in.read(reinterpret_cast<char*>(size), 4)) {
+    uint8_t size[data_section::kData];
+    if (ec || v.fileSize < data_section::kData || !in.read(reinterpret_cast<char*>(size), data_section::kData)) {
       out.Problem(Fmt("volume %u (%s) is too short for its data-size field", n, path.c_str()));
       break;
     }
-    v.dataSize = size[0] | (size[1] << 8) | (size[2] << 16) | (static_cast<uint32_t>(size[3]) << 24);
+    v.dataSize = ReadU32(size + data_section::kDataSize);
     volumes.push_back(v);
   }
   uint64_t stream = package.dataSize;

@@ -19,10 +19,10 @@ uint32_t U32At(const std::string& data, uint32_t offset) {
 
 std::string Size(int32_t w, int32_t h) { return Fmt("%d x %d pixels", w, h); }
 
-// count control records of 32 bytes from start; a list that does not fit is reported.
+// count control records from start; a list that does not fit is reported.
 void ShowControls(const std::string& data, uint64_t start, uint32_t count, const std::string& what, Report& out) {
   if (count == 0) return;
-  if (start + static_cast<uint64_t>(count) * page::kControlSize > data.size()) {
+  if (start + static_cast<uint64_t>(count) * control::kSize > data.size()) {
     out.Problem(Fmt("%s: %u control record(s) at offset %llu run past the end of the setup header (%zu bytes)",
                     what.c_str(), count, static_cast<unsigned long long>(start), data.size()));
     return;
@@ -39,10 +39,11 @@ void ShowControls(const std::string& data, uint64_t start, uint32_t count, const
     std::string line = Fmt("[%u] %s, id %u", i, ControlTypeName(type).c_str(), id);
     if (!role.empty()) line += " (" + role + ")";
     line += Fmt(", style 0x%08X, extended style 0x%08X", style, exStyle);
-    if (right == 0xFFFF) line += Fmt(", from (%d, %d) filling the page", left, top);
+    if (right == control::kFill) line += Fmt(", from (%d, %d) filling the page", left, top);
     else line += Fmt(", (%d, %d) to (%d, %d)", left, top, right, bottom);
-    if (flags & 0x1) line += type == 15 ? ", selectable text" : ", flag 0x1 (only rich text reads it)";
-    if (flags & ~1u) line += Fmt(", other control flags 0x%X", flags & ~1u);
+    if (flags & control::kSelectable)
+      line += type == control::kRichText ? ", selectable text" : ", flag 0x1 (only rich text reads it)";
+    if (flags & ~control::kSelectable) line += Fmt(", other control flags 0x%X", flags & ~control::kSelectable);
     out.Line(line);
   }
 }
@@ -74,7 +75,7 @@ std::string DescribeLogFont(const std::string& data, uint32_t offset, const std:
                                            "output precision", "clip precision", "quality",    "pitch and family"};
   uint8_t bytes[8];
   for (uint8_t& b : bytes) b = r.U8("font byte");
-  std::string face = r.Raw(32, "face name");
+  std::string face = r.Raw(logfont::kFaceNameSize, "face name");
   size_t nul = face.find('\0');
   if (nul == std::string::npos) out.Problem(what + ": the font's face name fills its 32 bytes without an ending NUL");
   else face.resize(nul);
@@ -148,7 +149,7 @@ void ShowSetupHeader(const std::string& h, const PictureNumbers& pictures, Repor
   int32_t width = r.I32("wizard width"), height = r.I32("wizard height");
   uint32_t frame = r.U32("frame flags");
   out.Field("display flags", DescribeFlags(display, kDisplayFlagNames));
-  out.Field("mode", display & 0x2 ? "background window covering the screen" : "windowed");
+  out.Field("mode", display & display_flag::kBackgroundWindow ? "background window covering the screen" : "windowed");
   out.Field("top colour", Colour(top));
   out.Field("bottom colour", Colour(bottom));
   out.Field("wizard size", Size(width, height));

@@ -36,11 +36,14 @@ void ShowRememberedFolder(const std::string& block, uint32_t flags, Report& out)
   std::string iniKeyText = TextField(block, language::kFolderIniKey, "folder INI key", out, &iniKey);
 
   if (!key) {
-    out.Field("remembered in registry", "no" + std::string(flags & 0x4 ? " (rememberFolderInRegistry is set, but there is no key)" : ""));
+    out.Field("remembered in registry",
+              "no" + std::string(flags & language_flag::kRememberInRegistry
+                                     ? " (rememberFolderInRegistry is set, but there is no key)"
+                                     : ""));
   } else {
     std::string path = "\\" + Plain(*key);
     std::string where;
-    if (root == 4) {
+    if (root == rootkey::kIndexMachineOrUser) {
       // The first name goes with the local machine, the second (after a backslash) with the
       // current user; a name without a backslash serves both.
       std::string first = value ? *value : "", second = first;
@@ -51,9 +54,9 @@ void ShowRememberedFolder(const std::string& block, uint32_t flags, Report& out)
     } else {
       where = RootIndexName(root) + path + (value ? " value " + valueText : std::string(", default value"));
     }
-    if (flags & 0x4000) where += ", 64-bit view";
+    if (flags & language_flag::k64BitView) where += ", 64-bit view";
     out.Field("remembered in registry", where);
-    out.Field("", flags & 0x4 ? "read at start, written after installing" : "read at start only");
+    out.Field("", flags & language_flag::kRememberInRegistry ? "read at start, written after installing" : "read at start only");
   }
   if (!iniFile || !iniSection || !iniKey) {
     bool any = iniFile || iniSection || iniKey;
@@ -62,7 +65,7 @@ void ShowRememberedFolder(const std::string& block, uint32_t flags, Report& out)
                   : "no");
   } else {
     out.Field("remembered in INI file", fileText + " [" + sectionText + "] " + iniKeyText);
-    out.Field("", flags & 0x8 ? "read at start, written after installing" : "read at start only");
+    out.Field("", flags & language_flag::kRememberInIni ? "read at start, written after installing" : "read at start only");
   }
 }
 

@@ -2,10 +2,10 @@
 #include <ctype.h>
 #include <strings.h>
 
-#include "builder/layouts.h"
 #include "inspect.h"
 #include "inspect_names.h"
 #include "inspect_reader.h"
+#include "package/format.h"
 
 namespace inspect {
 
@@ -93,7 +93,7 @@ void ShowIniList(const std::string& scrambled, const std::string& what, Report& 
     uint8_t flags = r.U8("flags");
     std::string file = r.Text("file"), section = r.Text("section"), key = r.Text("key"), value = r.Text("value");
     out.Line(Fmt("[%u] ", i) + Quote(file) + " [" + Quote(section) + "] " + Quote(key) + " = " + Quote(value) +
-             (flags & 1 ? " (only if absent or empty)" : "") + OtherFlags(flags, 1));
+             (flags & lists::kOnlyIfAbsent ? " (only if absent or empty)" : "") + OtherFlags(flags, lists::kOnlyIfAbsent));
   });
 }
 
@@ -104,15 +104,16 @@ void ShowRegistryList(const std::string& scrambled, const std::string& what, Rep
     uint8_t flags = r.U8("flags");
     std::string subkey = r.Text("subkey"), name = r.Text("value name"), data = r.Text("data");
     // Index 4 falls back to the current user only for the remembered folder.
-    std::string key = RootIndexName(root == 4 ? 2 : root) + "\\" + Plain(subkey);
-    if ((root == 2 || root == 4) && subkey.size() >= 10 && strncasecmp(subkey.c_str(), "Software64", 10) == 0)
+    std::string key =
+        RootIndexName(root == rootkey::kIndexMachineOrUser ? rootkey::kIndexLocalMachine : root) + "\\" + Plain(subkey);
+    if ((root == rootkey::kIndexLocalMachine || root == rootkey::kIndexMachineOrUser) && subkey.size() >= 10 && strncasecmp(subkey.c_str(), "Software64", 10) == 0)
       key += " (the 64-bit view of Software" + Plain(subkey.substr(10)) + ")";
     std::string line = Fmt("[%u] ", i);
-    if (flags & 0x4) {
+    if (flags & lists::kRegistryDelete) {
       line += name.empty() ? "delete the key " + key + " with all its subkeys" : "delete the value " + Quote(name) + " of " + key;
     } else {
       line += key + ", " + (name.empty() ? std::string("default value") : "value " + Quote(name)) + " = ";
-      if (flags & 0x2) {
+      if (flags & lists::kRegistryDword) {
         uint32_t v = DwordValue(data);
         line += Fmt("DWORD %u (0x%08X)", v, v);
         if (data != Fmt("%u", v)) line += " from " + Quote(data);
@@ -122,9 +123,9 @@ void ShowRegistryList(const std::string& scrambled, const std::string& what, Rep
       } else {
         line += "text " + Quote(data);
       }
-      if (flags & 0x1) line += " (only if absent or empty)";
+      if (flags & lists::kOnlyIfAbsent) line += " (only if absent or empty)";
     }
-    out.Line(line + OtherFlags(flags, 0x7));
+    out.Line(line + OtherFlags(flags, lists::kOnlyIfAbsent | lists::kRegistryDword | lists::kRegistryDelete));
   });
 }
 
@@ -138,9 +139,9 @@ void ShowFileEditList(const std::string& scrambled, const std::string& what, Rep
     std::string file = r.Text("file"), text = r.Text("text");
     std::string pattern = r.Raw(patternLength, "pattern");
     std::string line = Fmt("[%u] ", i) + Quote(file) + ": ";
-    if (flags & 0x8) {
-      line += "append " + Quote(text) + (flags & 0x10 ? " after a line break" : "") + ", creating the file if needed";
-    } else if (offset == 0xFFFFFFFF) {
+    if (flags & lists::kEditAppend) {
+      line += "append " + Quote(text) + (flags & lists::kEditLineBreak ? " after a line break" : "") + ", creating the file if needed";
+    } else if (offset == lists::kEditAfterPattern) {
       line += "write " + Quote(text) + " after the first " + Quote(pattern);
       if (patternLength == 0) line += " (an empty pattern: nothing is written)";
       else if (patternLength > 16384) line += " (a pattern longer than 16384 bytes: nothing is written)";
@@ -149,7 +150,7 @@ void ShowFileEditList(const std::string& scrambled, const std::string& what, Rep
     }
     if (text.empty()) line += " (an empty text: the entry is skipped)";
     if (reserved) line += Fmt(" [reserved field 0x%08X]", reserved);
-    out.Line(line + OtherFlags(flags, 0x18));
+    out.Line(line + OtherFlags(flags, lists::kEditAppend | lists::kEditLineBreak));
   });
 }
 

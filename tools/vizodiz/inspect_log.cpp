@@ -8,20 +8,14 @@
 #include "inspect.h"
 #include "inspect_names.h"
 #include "inspect_reader.h"
+#include "package/format.h"
+#include "string_bytes.h"
 
 namespace inspect {
 
 namespace {
 
-constexpr uint16_t kTexts = 4660, kFiles = 4661, kShortcuts = 4662, kTerminator = 0x7F7F;
-constexpr size_t kHeader = 8;
-
-uint16_t Le16(const std::string& b, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
-}
-uint32_t Le32(const std::string& b, size_t at) {
-  return static_cast<uint32_t>(Le16(b, at)) | static_cast<uint32_t>(Le16(b, at + 2)) << 16;
-}
+constexpr size_t kHeader = kRecordHeaderSize;
 
 struct Chain {
   size_t start = 0;
@@ -37,9 +31,9 @@ Chain Walk(const std::string& file, size_t start) {
   c.start = start;
   size_t at = start;
   while (at <= file.size() && file.size() - at >= kHeader) {
-    uint16_t type = Le16(file, at);
-    uint32_t length = Le32(file, at + 4);
-    if (type == kTerminator) {
+    uint16_t type = ReadU16(file, at + record_header::kType);
+    uint32_t length = ReadU32(file, at + record_header::kLength);
+    if (type == uninstall_log::kTerminator) {
       c.complete = length == 0 && at + kHeader == file.size();
       if (c.complete) ++c.records;
       c.end = c.complete ? file.size() : at;
@@ -53,6 +47,7 @@ Chain Walk(const std::string& file, size_t start) {
   return c;
 }
 
+// A counted string: u16 length, then the text.
 std::string CountedText(Reader& r, const char* field) {
   uint16_t length = r.U16(field);
   return r.Raw(length, field);
@@ -60,7 +55,7 @@ std::string CountedText(Reader& r, const char* field) {
 
 // A texts record whose counted strings fill its payload exactly: a candidate for the log's start.
 bool TextsParse(const std::string& file, size_t at) {
-  uint32_t length = Le32(file, at + 4);
+  uint32_t length = ReadU32(file, at + record_header::kLength);
   if (length > file.size() - at - kHeader) return false;
   std::string payload = file.substr(at + kHeader, length);
   try {
@@ -111,13 +106,22 @@ void ShowTexts(const std::string& payload, Report& out) {
 }
 
 std::string FileFlags(uint8_t flags) {
-  static const char* const kNames[] = {"shared file (reference count raised)", "font", "self-registered COM server",
-                                       "checked for use"};
+  static const struct {
+    uint8_t flag;
+    const char* name;
+  } kNames[] = {{uninstall_log::kFileShared, "shared file (reference count raised)"},
+                {uninstall_log::kFileFont, "font"},
+                {uninstall_log::kFileSelfRegister, "self-registered COM server"},
+                {uninstall_log::kFileCheckInUse, "checked for use"}};
   std::string s;
   for (int bit = 0; bit < 8; ++bit) {
-    if (!(flags & (1u << bit))) continue;
+    const uint8_t flag = static_cast<uint8_t>(1u << bit);
+    if (!(flags & flag)) continue;
     if (!s.empty()) s += ", ";
-    s += bit < 4 ? kNames[bit] : Fmt("bit 0x%02X", 1u << bit);
+    const char* name = nullptr;
+    for (const auto& n : kNames)
+      if (n.flag == flag) name = n.name;
+    s += name ? std::string(name) : Fmt("bit 0x%02X", flag);
   }
   return s;
 }
@@ -168,22 +172,23 @@ void ShowShortcuts(const std::string& payload, Report& out) {
 void ShowChain(const std::string& file, const Chain& chain, Report& out) {
   size_t at = chain.start;
   while (at < chain.end) {
-    uint16_t type = Le16(file, at);
-    uint16_t flags = Le16(file, at + 2);
-    uint32_t length = Le32(file, at + 4);
+    uint16_t type = ReadU16(file, at + record_header::kType);
+    uint16_t flags = ReadU16(file, at + record_header::kFlags);
+    uint32_t length = ReadU32(file, at + record_header::kLength);
     out.Section(Fmt("record at offset %zu: type %u, %u byte(s)", at, type, length));
-    if (type == kTerminator) {
-      out.Line(Fmt("terminator, flags 0x%04X: ", flags) +
-               ((flags & 2) ? std::string("the log is complete") : std::string("the log holds only the texts so far")));
+    if (type == uninstall_log::kTerminator) {
+      out.Line(Fmt("terminator, flags 0x%04X: ", flags) + ((flags & uninstall_log::kComplete)
+                                                                ? std::string("the log is complete")
+                                                                : std::string("the log holds only the texts so far")));
       break;
     }
     std::string payload = file.substr(at + kHeader, length);
     if (flags) out.Line(Fmt("record flags 0x%04X (the installer writes 0)", flags));
     try {
       switch (type) {
-        case kTexts: ShowTexts(payload, out); break;
-        case kFiles: ShowFiles(payload, out); break;
-        case kShortcuts: ShowShortcuts(payload, out); break;
+        case uninstall_log::kTexts: ShowTexts(payload, out); break;
+        case uninstall_log::kFiles: ShowFiles(payload, out); break;
+        case uninstall_log::kShortcuts: ShowShortcuts(payload, out); break;
         default: ShowLogRecord(type, payload, out);
       }
     } catch (const Damage& d) {
@@ -198,7 +203,7 @@ void ShowChain(const std::string& file, const Chain& chain, Report& out) {
 bool EndsInLogTerminator(const std::string& file) {
   if (file.size() < kHeader) return false;
   size_t at = file.size() - kHeader;
-  return Le16(file, at) == kTerminator && Le32(file, at + 4) == 0;
+  return ReadU16(file, at + record_header::kType) == uninstall_log::kTerminator && ReadU32(file, at + record_header::kLength) == 0;
 }
 
 void ShowUninstallLog(const std::string& file, const std::string& name, Report& out) {
@@ -208,7 +213,7 @@ void ShowUninstallLog(const std::string& file, const std::string& name, Report& 
   Chain best;
   bool found = false, any = false;
   for (size_t at = 0; at + kHeader <= file.size(); ++at) {
-    if (Le16(file, at) != kTexts || !TextsParse(file, at)) continue;
+    if (ReadU16(file, at + record_header::kType) != uninstall_log::kTexts || !TextsParse(file, at)) continue;
     Chain c = Walk(file, at);
     if (c.complete) {
       best = c;
@@ -222,21 +227,23 @@ void ShowUninstallLog(const std::string& file, const std::string& name, Report& 
     out.Problem("no uninstaller texts record (4660) starts a log in this file");
     return;
   }
-  uint32_t terminatorFlags = EndsInLogTerminator(file) ? Le16(file, file.size() - kHeader + 2) : 0;
+  uint32_t terminatorFlags =
+      EndsInLogTerminator(file) ? ReadU16(file, file.size() - kHeader + record_header::kFlags) : 0;
   ShowUninstallerImage(file.substr(0, best.start), out);
   out.Field("log", Fmt("%zu record(s) from offset %zu", best.records, best.start));
   if (found) {
-    out.Field("state", (terminatorFlags & 2) ? "complete" : "only the texts (the installation did not finish)");
+    out.Field("state", (terminatorFlags & uninstall_log::kComplete) ? "complete"
+                                                                    : "only the texts (the installation did not finish)");
   }
   ShowChain(file, best, out);
   if (!found) {
     out.Section("damage");
     out.Problem(Fmt("the records from offset %zu break off at offset %zu: ", best.start, best.end) +
                 (best.end + kHeader > file.size() ? std::string("a record header is cut off by the end of the file")
-                 : Le16(file, best.end) == kTerminator
+                 : ReadU16(file, best.end + record_header::kType) == uninstall_log::kTerminator
                      ? std::string("a terminator that does not end the file")
-                     : Fmt("a record of type %u claims %u byte(s), more than the file holds", Le16(file, best.end),
-                           Le32(file, best.end + 4))));
+                     : Fmt("a record of type %u claims %u byte(s), more than the file holds", ReadU16(file, best.end + record_header::kType),
+                           ReadU32(file, best.end + record_header::kLength))));
   }
 }
 

@@ -3,13 +3,11 @@
 #include "inspect.h"
 #include "inspect_names.h"
 #include "inspect_reader.h"
+#include "package/format.h"
 
 namespace inspect {
 
 namespace {
-
-constexpr uint32_t kInfoHeaderSize = 40;
-constexpr uint32_t kFileHeaderSize = 14;
 
 // A packed bitmap (BITMAPINFOHEADER, colour table, pixel rows) at offset: "W x H, B bits".
 // Throws Damage when its header, colour table or pixel rows do not fit in the data.
@@ -24,15 +22,15 @@ std::string DescribePackedBitmap(const std::string& data, size_t offset) {
   r.Skip(8, "bitmap resolution");
   uint32_t coloursUsed = r.U32("bitmap colours used");
   r.U32("bitmap important colours");
-  if (headerSize != kInfoHeaderSize)
-    throw Damage(Fmt("the bitmap header at offset %zu gives its size as %u, not %u", offset, headerSize, kInfoHeaderSize));
+  if (headerSize != bitmap::kInfoHeaderSize)
+    throw Damage(Fmt("the bitmap header at offset %zu gives its size as %u, not %u", offset, headerSize, bitmap::kInfoHeaderSize));
   if (width <= 0 || height == 0 || !(bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32))
     throw Damage(Fmt("the bitmap at offset %zu has width %d, height %d and %u bits per pixel", offset, width, height, bits));
   uint64_t colours = coloursUsed ? coloursUsed : (bits <= 8 ? 1u << bits : 0);
   uint64_t rows = compression == 0 ? (static_cast<uint64_t>(width) * bits + 31) / 32 * 4 *
                                          static_cast<uint64_t>(height < 0 ? -static_cast<int64_t>(height) : height)
                                    : imageSize;
-  uint64_t need = kInfoHeaderSize + colours * 4 + rows;
+  uint64_t need = bitmap::kInfoHeaderSize + colours * bitmap::kColourSize + rows;
   if (need > data.size() - offset)
     throw Damage(Fmt("the bitmap at offset %zu needs %llu bytes for its header, colour table and pixel rows, only %zu remain",
                      offset, static_cast<unsigned long long>(need), data.size() - offset));
@@ -51,8 +49,9 @@ PictureNumbers ShowPictureTable(const std::string& table, Report& out) {
   uint32_t count;
   try {
     count = r.U32("slot count");
-    if (static_cast<uint64_t>(count) * 4 > r.left())
-      throw Damage(Fmt("the table names %u slots, its %zu bytes hold offsets for only %zu", count, table.size(), r.left() / 4));
+    if (static_cast<uint64_t>(count) * picture_table::kSlotSize > r.left())
+      throw Damage(Fmt("the table names %u slots, its %zu bytes hold offsets for only %zu", count, table.size(),
+                       r.left() / picture_table::kSlotSize));
   } catch (const Damage& d) {
     out.Problem("picture table: " + std::string(d.what()));
     return numbers;
@@ -80,7 +79,7 @@ void ShowScreenSizes(const std::string& table, Report& out) {
   Reader r(table);
   try {
     uint32_t count = r.U32("entry count");
-    uint32_t room = static_cast<uint32_t>(r.left() / 8);
+    uint32_t room = static_cast<uint32_t>(r.left() / screen_sizes::kEntrySize);
     if (count > room)
       out.Problem(Fmt("screen-size table: it names %u entries but holds only %u; the installer reads those", count, room));
     for (uint32_t j = 0; j < count && j < room; ++j) {
@@ -95,16 +94,15 @@ void ShowScreenSizes(const std::string& table, Report& out) {
 std::string DescribeBackgroundPicture(const std::string& bmp) {
   Reader r(bmp);
   std::string magic = r.Raw(2, "BMP file header");
-  r.Skip(kFileHeaderSize - 2, "BMP file header");
-  std::string s = DescribePackedBitmap(bmp, kFileHeaderSize);
+  r.Skip(bitmap::kFileHeaderSize - 2, "BMP file header");
+  std::string s = DescribePackedBitmap(bmp, bitmap::kFileHeaderSize);
   if (magic != "BM") s += " (its file header does not start with \"BM\")";
   return s;
 }
 
 void ShowTitleStyle(const std::string& style, Report& out) {
-  constexpr uint32_t kSize = 72;
-  if (style.size() < kSize) {
-    out.Problem(Fmt("title style: it holds %zu bytes, fewer than its %u", style.size(), kSize));
+  if (style.size() < title_style::kSize) {
+    out.Problem(Fmt("title style: it holds %zu bytes, fewer than its %u", style.size(), title_style::kSize));
     return;
   }
   Reader r(style);
@@ -112,18 +110,18 @@ void ShowTitleStyle(const std::string& style, Report& out) {
   out.Field("text colour", Colour(text));
   out.Field("shadow colour", Colour(shadow));
   out.Field("alignment", alignment ? "right" : "left");
-  out.Field("font", DescribeLogFont(style, 12, "title style", out));
+  out.Field("font", DescribeLogFont(style, title_style::kFont, "title style", out));
 }
 
 void ShowPreview(const std::string& preview, int languageCount, Report& out) {
-  if (preview.size() < 4) {
-    out.Problem(Fmt("preview record: it holds %zu bytes; the installer reads 4 from the file, running into what follows",
-                    preview.size()));
+  if (preview.size() < preview::kSize) {
+    out.Problem(Fmt("preview record: it holds %zu bytes; the installer reads %u from the file, running into what follows",
+                    preview.size(), preview::kSize));
     return;
   }
   Reader r(preview);
   uint16_t page = r.U16("preview page"), language = r.U16("initial language");
-  out.Field("preview page", page == 0xFFFF ? "the whole page sequence" : PageTypeName(page) + " alone");
+  out.Field("preview page", page == preview::kWholeSequence ? "the whole page sequence" : PageTypeName(page) + " alone");
   out.Field("initial language", language < languageCount
                                     ? Fmt("%u", language)
                                     : Fmt("%u (no such language: the installer keeps language 0)", language));

@@ -23,40 +23,68 @@ std::string DescribeFlags(uint32_t value, const FlagName* table, size_t count) {
   return Hex32(value) + ": " + (names.empty() ? "none" : names);
 }
 
-const FlagName kDisplayFlagNames[12] = {
-    {0x1, "removeOtherLanguages"}, {0x2, "background"}, {0x4, "gradient"}, {0x8, "maximised"},
-    {0x10, "bordered"}, {0x20, "stretchPicture"}, {0x40, "tilePicture"}, {0x100, "centrePictureHorizontally"},
-    {0x200, "rightAlignPicture"}, {0x1000, "centrePictureVertically"}, {0x2000, "bottomAlignPicture"},
-    {0x10000, "removePrevious"}};
+const FlagName kDisplayFlagNames[12] = {{display_flag::kRemoveOtherLanguages, "removeOtherLanguages"},
+                                        {display_flag::kBackgroundWindow, "background"},
+                                        {display_flag::kGradient, "gradient"},
+                                        {display_flag::kMaximised, "maximised"},
+                                        {display_flag::kBordered, "bordered"},
+                                        {display_flag::kStretchPicture, "stretchPicture"},
+                                        {display_flag::kTilePicture, "tilePicture"},
+                                        {display_flag::kCentrePictureHorizontally, "centrePictureHorizontally"},
+                                        {display_flag::kRightAlignPicture, "rightAlignPicture"},
+                                        {display_flag::kCentrePictureVertically, "centrePictureVertically"},
+                                        {display_flag::kBottomAlignPicture, "bottomAlignPicture"},
+                                        {display_flag::kRemovePrevious, "removePrevious"}};
 
-const FlagName kFrameFlagNames[2] = {{0x1, "etchedButtonBar"}, {0x2, "themedControls"}};
+const FlagName kFrameFlagNames[2] = {{frame_flag::kButtonBarLine, "etchedButtonBar"},
+                                     {frame_flag::kThemedControls, "themedControls"}};
 
-const FlagName kPageFlagNames[7] = {
-    {0x10, "sidePanelLine"}, {0x20, "sidePanelPictureCentred"}, {0x40, "sidePanelPictureFrame"},
-    {0x100, "bannerLine"}, {0x200, "bannerPictureCentred"}, {0x400, "bannerPictureFrame"},
-    {0x800, "bannerPictureRight"}};
+const FlagName kPageFlagNames[7] = {{page_flag::kSideLine, "sidePanelLine"},
+                                    {page_flag::kSidePictureCentred, "sidePanelPictureCentred"},
+                                    {page_flag::kSidePictureFramed, "sidePanelPictureFrame"},
+                                    {page_flag::kBannerLine, "bannerLine"},
+                                    {page_flag::kBannerPictureCentred, "bannerPictureCentred"},
+                                    {page_flag::kBannerPictureFramed, "bannerPictureFrame"},
+                                    {page_flag::kBannerPictureRight, "bannerPictureRight"}};
 
-const FlagName kLanguageFlagNames[11] = {
-    {0x1, "quickSpaceCheck"}, {0x2, "folderEditable"}, {0x4, "rememberFolderInRegistry"},
-    {0x8, "rememberFolderInIni"}, {0x10, "appendToUninstaller"}, {0x20, "registerUninstall"},
-    {0x40, "finishButton"}, {0x80, "runAtEndCheckBox"}, {0x1000, "registrationInMachine"},
-    {0x2000, "appendProductToBrowsedFolder"}, {0x4000, "folderValue64"}};
+const FlagName kLanguageFlagNames[11] = {{language_flag::kQuickSpaceCheck, "quickSpaceCheck"},
+                                         {language_flag::kFolderChangeable, "folderEditable"},
+                                         {language_flag::kRememberInRegistry, "rememberFolderInRegistry"},
+                                         {language_flag::kRememberInIni, "rememberFolderInIni"},
+                                         {language_flag::kAppendUninstaller, "appendToUninstaller"},
+                                         {language_flag::kRegisterUninstall, "registerUninstall"},
+                                         {language_flag::kOpenDocumentsButton, "finishButton"},
+                                         {language_flag::kRunAtEndBox, "runAtEndCheckBox"},
+                                         {language_flag::kRegistrationInMachine, "registrationInMachine"},
+                                         {language_flag::kAppendProductToBrowsed, "appendProductToBrowsedFolder"},
+                                         {language_flag::k64BitView, "folderValue64"}};
 
-const FlagName kLanguageFlags2Names[3] = {
-    {0x10, "startButtonOnFolderPage"}, {0x20, "installBeforeFinish"}, {0x20000000, "titlesInCaptions"}};
+const FlagName kLanguageFlags2Names[3] = {{language_flag2::kStartButtonOnFolderPage, "startButtonOnFolderPage"},
+                                         {language_flag2::kInstallBeforeFinish, "installBeforeFinish"},
+                                         {language_flag2::kTitlesInCaptions, "titlesInCaptions"}};
 
 // Bits 13 to 19 (the OS mask) and 24 to 31 (running the file) are described on their own.
-const FlagName kEntryFlagNames[16] = {
-    {0x1, "checkInUse"}, {0x2, "compareVersion"}, {0x4, "compareLanguage"}, {0x8, "hasFileTimes"},
-    {0x10, "noCancelAfter"}, {0x20, "copyFromSource"}, {0x40, "onlyIfAbsent"}, {0x80, "keepOnUninstall"},
-    {0x100, "inSourceFolder"}, {0x200, "folderOnly"}, {0x400, "sharedCount"}, {0x800, "screenSaver"},
-    {0x1000, "selfRegister"}, {0x200000, "download"}, {0x400000, "allUsersStartMenu"},
-    {0x800000, "allUsersDesktop"}};
+const FlagName kEntryFlagNames[16] = {{entry_flag::kCheckInUse, "checkInUse"},
+                                      {entry_flag::kCompareVersion, "compareVersion"},
+                                      {entry_flag::kCompareLanguage, "compareLanguage"},
+                                      {entry_flag::kHasFileTimes, "hasFileTimes"},
+                                      {entry_flag::kNoCancelAfter, "noCancelAfter"},
+                                      {entry_flag::kCopyFromSource, "copyFromSource"},
+                                      {entry_flag::kOnlyIfAbsent, "onlyIfAbsent"},
+                                      {entry_flag::kKeepOnUninstall, "keepOnUninstall"},
+                                      {entry_flag::kInSourceFolder, "inSourceFolder"},
+                                      {entry_flag::kFolderOnly, "folderOnly"},
+                                      {entry_flag::kSharedCount, "sharedCount"},
+                                      {entry_flag::kScreenSaver, "screenSaver"},
+                                      {entry_flag::kSelfRegister, "selfRegister"},
+                                      {entry_flag::kDownload, "download"},
+                                      {entry_flag::kAllUsersStartMenu, "allUsersStartMenu"},
+                                      {entry_flag::kAllUsersDesktop, "allUsersDesktop"}};
 
-const FlagName kOsClassNames[7] = {{0x2000, "Windows 95"},   {0x4000, "Windows 98"},
-                                   {0x8000, "Windows Me"},   {0x10000, "Windows NT 4"},
-                                   {0x20000, "Windows 2000"}, {0x40000, "Windows XP"},
-                                   {0x80000, "Windows Vista and later"}};
+const FlagName kOsClassNames[7] = {{os_class::kWin95, "Windows 95"},     {os_class::kWin98, "Windows 98"},
+                                   {os_class::kWinMe, "Windows Me"},     {os_class::kNt4, "Windows NT 4"},
+                                   {os_class::kWin2000, "Windows 2000"}, {os_class::kWinXp, "Windows XP"},
+                                   {os_class::kVista, "Windows Vista and later"}};
 
 std::string RecordTypeName(uint16_t type) {
   switch (type) {
@@ -107,11 +135,11 @@ std::string StringGroupName(int group) {
 
 std::string RootIndexName(uint32_t index) {
   switch (index) {
-    case 0: return "HKEY_CLASSES_ROOT";
-    case 1: return "HKEY_CURRENT_USER";
-    case 2: return "HKEY_LOCAL_MACHINE";
-    case 3: return "HKEY_USERS";
-    case 4: return "HKEY_LOCAL_MACHINE, else HKEY_CURRENT_USER";
+    case rootkey::kIndexClassesRoot: return "HKEY_CLASSES_ROOT";
+    case rootkey::kIndexCurrentUser: return "HKEY_CURRENT_USER";
+    case rootkey::kIndexLocalMachine: return "HKEY_LOCAL_MACHINE";
+    case rootkey::kIndexUsers: return "HKEY_USERS";
+    case rootkey::kIndexMachineOrUser: return "HKEY_LOCAL_MACHINE, else HKEY_CURRENT_USER";
     default:
       if (index < 20) return Fmt("HKEY_CURRENT_USER (index %u names no root key)", index);
       return "HKEY_CURRENT_USER";
@@ -148,14 +176,14 @@ std::string DestinationKindName(uint32_t kind) {
 
 std::string ControlTypeName(uint16_t type) {
   switch (type) {
-    case 1: return "label";
-    case 2: return "edit";
-    case 3: return "button";
-    case 4: return "checkbox";
-    case 5: return "radio";
-    case 6: return "group";
-    case 12: return "progress";
-    case 15: return "richtext";
+    case control::kLabel: return "label";
+    case control::kEdit: return "edit";
+    case control::kPushButton: return "button";
+    case control::kCheckBox: return "checkbox";
+    case control::kRadioButton: return "radio";
+    case control::kGroupBox: return "group";
+    case control::kProgressBar: return "progress";
+    case control::kRichText: return "richtext";
     default: return Fmt("type %u (creates nothing)", type);
   }
 }
@@ -177,9 +205,9 @@ std::string ControlIdRole(uint16_t id) {
 }
 
 std::string OsMaskNames(uint32_t flags) {
-  uint32_t mask = flags & 0xFE000;
+  uint32_t mask = flags & entry_flag::kOsMask;
   if (mask == 0) return "none (the entry applies to no Windows version)";
-  if (mask == 0xFE000) return "all Windows versions";
+  if (mask == entry_flag::kOsMask) return "all Windows versions";
   std::string names;
   for (const FlagName& f : kOsClassNames) {
     if (!(mask & f.bits)) continue;

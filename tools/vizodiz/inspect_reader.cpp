@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "inspect_output.h"
+#include "string_bytes.h"
 
 namespace inspect {
 
@@ -18,15 +19,14 @@ uint8_t Reader::U8(const char* field) {
 
 uint16_t Reader::U16(const char* field) {
   Need(2, field);
-  uint16_t v = static_cast<uint16_t>(static_cast<uint8_t>(data_[pos_]) | (static_cast<uint8_t>(data_[pos_ + 1]) << 8));
+  uint16_t v = ReadU16(data_, pos_);
   pos_ += 2;
   return v;
 }
 
 uint32_t Reader::U32(const char* field) {
   Need(4, field);
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(data_[pos_ + i]);
+  uint32_t v = ReadU32(data_, pos_);
   pos_ += 4;
   return v;
 }

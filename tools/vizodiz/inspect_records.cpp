@@ -7,19 +7,11 @@
 #include "inspect_output.h"
 #include "package/decompress.h"
 #include "package/format.h"
+#include "string_bytes.h"
 
 namespace inspect {
 
 namespace {
-
-uint16_t Le16(const char* p) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(p[0]) | (static_cast<uint8_t>(p[1]) << 8));
-}
-uint32_t Le32(const char* p) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(p[i]);
-  return v;
-}
 
 bool ReadAt(std::istream& file, uint64_t offset, size_t n, std::string* out) {
   out->assign(n, '\0');
@@ -76,8 +68,8 @@ void ReadContent(std::istream& file, RecordInfo* r) {
     r->decoded = true;
     return;
   }
-  r->method = payload.size() >= 5 ? static_cast<uint8_t>(payload[4]) : -1;
-  if (payload.size() >= 4) r->contentSize = Le32(payload.data());
+  r->method = payload.size() >= envelope::kStream ? static_cast<uint8_t>(payload[envelope::kMethod]) : -1;
+  if (payload.size() >= envelope::kMethod) r->contentSize = ReadU32(payload, envelope::kUncompressedSize);
   r->decoded = UnpackEnvelope(payload, &r->content, &r->problem);
 }
 
@@ -90,12 +82,13 @@ bool IsPerLanguage(uint16_t type) {
 
 bool UnpackEnvelope(const std::string& payload, std::string* content, std::string* problem) {
   content->clear();
-  if (payload.size() < 5) {
-    *problem = Fmt("its compression envelope holds %zu byte(s), fewer than the 5 of its size and method", payload.size());
+  if (payload.size() < envelope::kStream) {
+    *problem = Fmt("its compression envelope holds %zu byte(s), fewer than the %u of its size and method", payload.size(),
+                   envelope::kStream);
     return false;
   }
-  const uint32_t declared = Le32(payload.data());
-  const uint8_t method = static_cast<uint8_t>(payload[4]);
+  const uint32_t declared = ReadU32(payload, envelope::kUncompressedSize);
+  const uint8_t method = static_cast<uint8_t>(payload[envelope::kMethod]);
   int library = 0;
   Decompressor* d = DecompressBegin(method, &library);
   if (!d) {
@@ -104,8 +97,8 @@ bool UnpackEnvelope(const std::string& payload, std::string* content, std::strin
                    : Fmt("unknown compression method %u", method);
     return false;
   }
-  const uint8_t* in = reinterpret_cast<const uint8_t*>(payload.data()) + 5;
-  uint32_t inLeft = static_cast<uint32_t>(payload.size() - 5);
+  const uint8_t* in = reinterpret_cast<const uint8_t*>(payload.data()) + envelope::kStream;
+  uint32_t inLeft = static_cast<uint32_t>(payload.size() - envelope::kStream);
   // The content grows as the stream gives it, never beyond its declared size: a damaged size
   // field costs no more memory than the stream really holds.
   constexpr uint32_t kChunk = 1 << 20;
@@ -183,21 +176,22 @@ bool ReadPackage(std::istream& file, uint64_t size, PackageFile* out, std::strin
     }
     RecordInfo r;
     r.offset = pos;
-    r.type = Le16(header.data());
-    r.flags = Le16(header.data() + 2);
-    r.length = Le32(header.data() + 4);
+    r.type = ReadU16(header, record_header::kType);
+    r.flags = ReadU16(header, record_header::kFlags);
+    r.length = ReadU32(header, record_header::kLength);
     r.contentSize = r.length;
     if (r.type == kRecordDataSection) {
       out->dataSectionOffset = pos;
       out->dataSectionLength = r.length;
       out->dataStart = pos + kRecordHeaderSize;
       std::string sizeField;
-      if (out->dataStart + 4 > size || !ReadAt(file, out->dataStart, 4, &sizeField)) {
+      if (out->dataStart + data_section::kData > size ||
+          !ReadAt(file, out->dataStart, data_section::kData, &sizeField)) {
         out->walkProblem = Fmt("the data section's size field at offset %llu is cut off by the end of the file",
                                static_cast<unsigned long long>(out->dataStart));
         break;
       }
-      out->dataSize = Le32(sizeField.data());
+      out->dataSize = ReadU32(sizeField, data_section::kDataSize);
       out->hasDataSection = true;
       break;
     }
@@ -221,11 +215,11 @@ bool ReadPackage(std::istream& file, uint64_t size, PackageFile* out, std::strin
       }
       if (IsKnown(r.type) && r.problem.empty()) ReadContent(file, &r);
       else if (r.flags & kRecordCompressed) {
-        std::string envelope;
+        std::string front;
         r.method = -1;
-        if (r.length >= 5 && ReadAt(file, pos + kRecordHeaderSize, 5, &envelope)) {
-          r.contentSize = Le32(envelope.data());
-          r.method = static_cast<uint8_t>(envelope[4]);
+        if (r.length >= envelope::kStream && ReadAt(file, pos + kRecordHeaderSize, envelope::kStream, &front)) {
+          r.contentSize = ReadU32(front, envelope::kUncompressedSize);
+          r.method = static_cast<uint8_t>(front[envelope::kMethod]);
         }
       }
     }

@@ -3,16 +3,15 @@
 #include "inspect.h"
 #include "inspect_names.h"
 #include "inspect_reader.h"
+#include "package/format.h"
 
 namespace inspect {
 
 namespace {
 
-constexpr uint16_t kTexts = 4660, kFiles = 4661, kShortcuts = 4662;
-constexpr uint16_t kRegistryKeys = 4663, kFolders = 4665, kOptions = 4666, kTerminator = 0x7F7F;
-
 void ShowOptions(const std::string& payload, Report& out) {
-  if (payload.size() != 12) throw Damage(Fmt("it holds %zu byte(s) instead of three u32 values", payload.size()));
+  if (payload.size() != uninstall_log::kOptionsSize)
+    throw Damage(Fmt("it holds %zu byte(s) instead of three u32 values", payload.size()));
   Reader r(payload);
   uint32_t a = r.U32("option"), b = r.U32("option"), c = r.U32("option");
   out.Line(Fmt("uninstall options: %u, %u, %u", a, b, c));
@@ -26,7 +25,7 @@ void ShowRegistryKeys(const std::string& payload, Report& out) {
   for (uint32_t i = 0; i < count; ++i) {
     try {
       uint32_t root = r.U32("root key");
-      uint16_t length = r.U16("key length");
+      uint16_t length = r.U16("key length");  // a counted string
       std::string key = r.Raw(length, "key path");
       out.Line(Fmt("[%u] ", i) + PredefinedRootName(root) + "\\" + Plain(key));
     } catch (const Damage& d) {
@@ -52,9 +51,9 @@ void ShowFolders(const std::string& payload, Report& out) {
 
 void ShowLogRecord(uint16_t type, const std::string& payload, Report& out) {
   switch (type) {
-    case kOptions: ShowOptions(payload, out); break;
-    case kRegistryKeys: ShowRegistryKeys(payload, out); break;
-    case kFolders: ShowFolders(payload, out); break;
+    case uninstall_log::kOptions: ShowOptions(payload, out); break;
+    case uninstall_log::kRegistryKeys: ShowRegistryKeys(payload, out); break;
+    case uninstall_log::kFolders: ShowFolders(payload, out); break;
     default: out.Line(Fmt("record type %u, %zu byte(s), not a kind the installer knows", type, payload.size()));
   }
 }
@@ -70,14 +69,14 @@ void ShowUninstallData(const std::string& block, const std::string& what, Report
       std::string payload = r.Raw(length, "record payload");
       std::string flagNote = flags ? Fmt(" (record flags 0x%04X, copied as they are)", flags) : "";
       switch (type) {
-        case kOptions: ShowOptions(payload, out); break;
-        case kRegistryKeys: ShowRegistryKeys(payload, out); break;
-        case kFolders: ShowFolders(payload, out); break;
-        case kTerminator:
+        case uninstall_log::kOptions: ShowOptions(payload, out); break;
+        case uninstall_log::kRegistryKeys: ShowRegistryKeys(payload, out); break;
+        case uninstall_log::kFolders: ShowFolders(payload, out); break;
+        case uninstall_log::kTerminator:
           throw Damage("a terminator record inside the block would end the uninstaller's log early");
-        case kTexts:
-        case kFiles:
-        case kShortcuts:
+        case uninstall_log::kTexts:
+        case uninstall_log::kFiles:
+        case uninstall_log::kShortcuts:
           out.Line(Fmt("record %u, %u byte(s): a kind the installer writes itself, copied all the same", type, length));
           break;
         default: out.Line(Fmt("record type %u, %u byte(s), copied as it is", type, length));

@@ -9,6 +9,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/registry_state.h"
 #include "platform/sim/restart.h"
+#include "string_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -38,8 +39,7 @@ std::string ValueText(const sim::RegistryValue& v) {
   if ((v.type == plat::kRegSz || v.type == plat::kRegExpandSz) && !v.data.empty() && v.data.back() == '\0')
     return "\"" + v.data.substr(0, v.data.size() - 1) + "\"";
   if (v.type == plat::kRegDword && v.data.size() == 4) {
-    uint32_t d = 0;
-    for (int i = 3; i >= 0; --i) d = (d << 8) | static_cast<uint8_t>(v.data[static_cast<size_t>(i)]);
+    uint32_t d = ReadU32(v.data, 0);
     snprintf(buffer, sizeof buffer, "dword:%08x", d);
     return buffer;
   }

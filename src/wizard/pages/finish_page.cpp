@@ -21,8 +21,6 @@ namespace {
 
 constexpr int kOpenDocumentsButton = 1014;
 constexpr int kRunAtEndBox = 1015;
-constexpr uint32_t kLanguageFlagOpenDocumentsButton = 0x40;
-constexpr uint32_t kLanguageFlagRunAtEndBox = 0x80;
 
 // Any entry of the active file list whose existing file could not be replaced.
 bool AnyEntryDenied() {
@@ -49,14 +47,14 @@ void ShowSuccess(WindowHandle page, uint32_t languageFlags) {
   bool buttonShown = false;
   const char* openCaption = GetString(6, 6);
   WindowHandle button = DialogItem(page, kOpenDocumentsButton);
-  if ((languageFlags & kLanguageFlagOpenDocumentsButton) && openCaption[0] && button) {
+  if ((languageFlags & language_flag::kOpenDocumentsButton) && openCaption[0] && button) {
     SetMarkupText(button, openCaption);
     ShowWindowAs(button, kSwShow);
     buttonShown = true;
   }
   const char* boxCaption = GetString(6, 7);
   WindowHandle box = DialogItem(page, kRunAtEndBox);
-  if (g_run.restartState == kRestartNone && (languageFlags & kLanguageFlagRunAtEndBox) && boxCaption[0] && box) {
+  if (g_run.restartState == kRestartNone && (languageFlags & language_flag::kRunAtEndBox) && boxCaption[0] && box) {
     SetMarkupText(box, boxCaption);
     ShowWindowAs(box, kSwShow);
     Rect boxRect, buttonRect;

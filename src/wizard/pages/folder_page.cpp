@@ -45,7 +45,7 @@ void ReadFolder(WindowHandle page) {
   CopyText(g_text.installFolder, typed, sizeof g_text.installFolder);
 }
 
-bool Previewing() { return g_package.previewPage != kNoPreviewPage; }
+bool Previewing() { return g_package.previewPage != preview::kWholeSequence; }
 
 // The checks of Next; true to go on.
 bool FolderChecksPass(WindowHandle page) {
@@ -90,7 +90,7 @@ void Browse(WindowHandle page) {
   CopyText(g_text.installFolder, g_text.secondPath, sizeof g_text.installFolder);
   StripBackslash(g_text.installFolder);
   const LanguageBlock* language = ActiveLanguageBlock();
-  if (language && (language->flags & kLanguageFlagAppendProductToBrowsed) && language->productName &&
+  if (language && (language->flags & language_flag::kAppendProductToBrowsed) && language->productName &&
       language->productName[0]) {
     const char* product = language->productName;
     size_t n = strlen(g_text.installFolder), p = strlen(product);
@@ -144,10 +144,10 @@ intptr_t VZ_WINAPI FolderPageProc(WindowHandle page, uint32_t message, uintptr_t
     const LanguageBlock* language = ActiveLanguageBlock();
     WindowHandle next = g_wizard.buttonBar ? DialogItem(g_wizard.buttonBar, kIdNext) : nullptr;
     WindowHandle edit = DialogItem(page, kFolderEdit);
-    if (language && (language->flags & kLanguageFlagFolderChangeable)) {
+    if (language && (language->flags & language_flag::kFolderChangeable)) {
       WindowHandle focus = g_text.installFolder[0] ? next : edit;
       if (focus) SetFocusTo(focus);
-      if (language->flags2 & kLanguageFlag2StartButtonOnFolderPage) SetButtonCaption(2, 3);
+      if (language->flags2 & language_flag2::kStartButtonOnFolderPage) SetButtonCaption(2, 3);
     } else {
       if (edit) SendMessageTo(edit, kEmSetReadOnly, 1, 0);
       if (WindowHandle browse = DialogItem(page, kBrowseButton)) EnableInput(browse, false);

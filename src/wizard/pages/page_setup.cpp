@@ -16,7 +16,7 @@
 
 using namespace plat;
 
-static bool Previewing() { return g_package.previewPage != kNoPreviewPage; }
+static bool Previewing() { return g_package.previewPage != preview::kWholeSequence; }
 
 void SetItemMarkup(WindowHandle page, int id, const char* text) { SetMarkupText(DialogItem(page, id), text); }
 
@@ -42,7 +42,7 @@ void SetUpPage(WindowHandle page, uint32_t mask) {
   if (g_wizard.mainWindow) SetText(g_wizard.mainWindow, caption);
   const char* title = GetString(t, 0);
   const LanguageBlock* language = ActiveLanguageBlock();
-  bool titlesInCaptions = language && (language->flags2 & kLanguageFlag2TitlesInCaptions);
+  bool titlesInCaptions = language && (language->flags2 & language_flag2::kTitlesInCaptions);
   if (title[0]) {
     if (BackgroundMode()) {
       if (g_wizard.frame) SetText(g_wizard.frame, titlesInCaptions ? title : caption);

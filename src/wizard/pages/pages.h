@@ -9,13 +9,6 @@
 constexpr int kGroupMessages = 7;
 constexpr int kGroupButtons = 8;
 
-// Language flags 2 bits read by the pages and the sequencer.
-constexpr uint32_t kLanguageFlag2StartButtonOnFolderPage = 0x10;
-constexpr uint32_t kLanguageFlag2InstallBeforeFinish = 0x20;
-constexpr uint32_t kLanguageFlag2TitlesInCaptions = 0x20000000;
-// Language flags bit: a browsed folder gets the product name appended.
-constexpr uint32_t kLanguageFlagAppendProductToBrowsed = 0x2000;
-
 // The common set-up of a page at WM_INITDIALOG: the current page window, titles, the texts of
 // controls 1000 to 1003, the button captions and the buttons the mask allows.
 void SetUpPage(plat::WindowHandle page, uint32_t mask);

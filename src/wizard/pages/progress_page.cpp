@@ -19,7 +19,7 @@
 using namespace plat;
 
 intptr_t VZ_WINAPI ProgressPageProc(WindowHandle page, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  const bool previewing = g_package.previewPage != kNoPreviewPage;
+  const bool previewing = g_package.previewPage != preview::kWholeSequence;
   if (message == kWmInitDialog) {
     PageAreaDialogProc(page, message, wParam, lParam);
     SetUpPage(page, kButtonCancel);

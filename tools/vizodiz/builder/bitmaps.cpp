@@ -3,33 +3,23 @@
 #include <cstdlib>
 
 #include "builder/builder.h"
-#include "builder/layouts.h"
+#include "package/format.h"
+#include "string_bytes.h"
 
 namespace builder {
-
-static uint32_t Le32(const std::string& s, size_t at) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) |
-         static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 8 |
-         static_cast<uint32_t>(static_cast<uint8_t>(s[at + 2])) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24;
-}
-
-static uint16_t Le16(const std::string& s, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8);
-}
 
 BitmapInfo CheckPackedBitmap(const std::string& dib, const std::string& what) {
   auto fail = [&](const std::string& why) -> BitmapInfo { throw BuildError(what + ": " + why); };
   if (dib.size() < bitmap::kInfoHeaderSize) return fail("too short for a bitmap header");
-  if (Le32(dib, 0) != bitmap::kInfoHeaderSize)
+  if (ReadU32(dib, bitmap::kInfoSize) != bitmap::kInfoHeaderSize)
     return fail("the bitmap header must be a 40-byte BITMAPINFOHEADER");
   BitmapInfo info;
-  info.width = static_cast<int32_t>(Le32(dib, 4));
-  int32_t height = static_cast<int32_t>(Le32(dib, 8));
-  uint16_t planes = Le16(dib, 12);
-  info.bitCount = Le16(dib, 14);
-  uint32_t compression = Le32(dib, 16);
-  uint32_t coloursUsed = Le32(dib, 32);
+  info.width = static_cast<int32_t>(ReadU32(dib, bitmap::kInfoWidth));
+  int32_t height = static_cast<int32_t>(ReadU32(dib, bitmap::kInfoHeight));
+  uint16_t planes = ReadU16(dib, bitmap::kInfoPlanes);
+  info.bitCount = ReadU16(dib, bitmap::kInfoBitCount);
+  uint32_t compression = ReadU32(dib, bitmap::kInfoCompression);
+  uint32_t coloursUsed = ReadU32(dib, bitmap::kInfoColoursUsed);
   if (planes != 1) return fail("the bitmap must have one plane");
   uint16_t b = info.bitCount;
   if (b != 1 && b != 4 && b != 8 && b != 16 && b != 24 && b != 32)
@@ -43,8 +33,8 @@ BitmapInfo CheckPackedBitmap(const std::string& dib, const std::string& what) {
   if (b <= 8 && table > (1u << b)) return fail("the colour table is larger than the bit count allows");
   if (table > 0x10000) return fail("bad colour table size");
   uint64_t rowBytes = (static_cast<uint64_t>(info.width) * b + 31) / 32 * 4;
-  info.rowsOffset = static_cast<uint32_t>(bitmap::kInfoHeaderSize + table * 4);
-  uint64_t needed = bitmap::kInfoHeaderSize + table * 4 + rowBytes * static_cast<uint64_t>(info.height);
+  info.rowsOffset = static_cast<uint32_t>(bitmap::kInfoHeaderSize + table * bitmap::kColourSize);
+  uint64_t needed = bitmap::kInfoHeaderSize + table * bitmap::kColourSize + rowBytes * static_cast<uint64_t>(info.height);
   if (dib.size() < needed)
     return fail("the bitmap is cut short (" + std::to_string(dib.size()) + " bytes, " +
                 std::to_string(needed) + " needed)");
@@ -56,7 +46,7 @@ BitmapInfo CheckBmpFile(const std::string& bmp, const std::string& what) {
     throw BuildError(what + ": not a BMP file");
   BitmapInfo info = CheckPackedBitmap(bmp.substr(bitmap::kFileHeaderSize), what);
   // The installer draws the rows that follow the colour table, whatever the header says.
-  if (Le32(bmp, 10) != bitmap::kFileHeaderSize + info.rowsOffset)
+  if (ReadU32(bmp, bitmap::kFileBitsOffset) != bitmap::kFileHeaderSize + info.rowsOffset)
     throw BuildError(what + ": the pixel rows must follow the colour table directly");
   return info;
 }

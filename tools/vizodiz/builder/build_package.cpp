@@ -5,7 +5,7 @@
 
 #include "builder/builder.h"
 #include "builder/data_stream.h"
-#include "builder/layouts.h"
+#include "package/format.h"
 #include "builder/manifest.h"
 #include "builder/package_writer.h"
 

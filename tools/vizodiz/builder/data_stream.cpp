@@ -4,7 +4,7 @@
 
 #include "builder/builder.h"
 #include "builder/compression.h"
-#include "builder/layouts.h"
+#include "package/format.h"
 
 namespace builder {
 
@@ -35,7 +35,7 @@ static void CheckReadingOrder(const Package& p, uint64_t maxVolumeSize) {
       if (e.blob < 0) continue;
       if (e.kind & entry::kPatchEntry) {
         const FileEntry& base = p.languages.at(e.listNumber).files.at(e.position);
-        if (base.blob >= 0 && !p.blobs[base.blob].download && !(base.flags & kFlagCopyFromSource))
+        if (base.blob >= 0 && !p.blobs[base.blob].download && !(base.flags & entry_flag::kCopyFromSource))
           read(base, i, "the data of its base file");
       }
       if (!p.blobs[e.blob].download) read(e, i, "its data");

@@ -1,7 +1,7 @@
 #include "builder/defaults.h"
 #include "platform/registry.h"
 
-#include "builder/layouts.h"
+#include "package/format.h"
 
 namespace builder {
 namespace defaults {

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "builder/layouts.h"
+#include "package/format.h"
 #include "builder/manifest_names.h"
 #include "builder/manifest_reader.h"
 #include "builder/records.h"
@@ -127,20 +127,20 @@ FileEntry ManifestReader::ReadFileEntry(const Node& given, size_t position, cons
   if (n.Has("flags")) e.flags = n.Get("flags").Flags(names::kEntryFlags);
   if (n.Has("os")) {
     uint32_t os = n.Get("os").Flags(names::kOsClasses);
-    if (os & ~kFlagOsMask) n.Get("os").Fail("OS classes are the bits 0x2000 to 0x80000");
+    if (os & ~entry_flag::kOsMask) n.Get("os").Fail("OS classes are the bits 0x2000 to 0x80000");
     if (os == 0) n.Get("os").Fail("an entry for no Windows version is never installed");
-    e.flags = (e.flags & ~kFlagOsMask) | os;
-  } else if (!(e.flags & kFlagOsMask)) {
-    e.flags |= kFlagOsMask;  // every Windows version
+    e.flags = (e.flags & ~entry_flag::kOsMask) | os;
+  } else if (!(e.flags & entry_flag::kOsMask)) {
+    e.flags |= entry_flag::kOsMask;  // every Windows version
   }
   if (n.Has("flags2")) e.flags2 = n.Get("flags2").Flags(names::kEntryFlags2);
 
   if (n.Has("destination")) e.destination = n.Get("destination").Choice(names::kDestinations, 10);
   if (n.Has("destinationFolder")) {
-    if (e.destination != entry::kDestinationFolderKind)
+    if (e.destination != kDestNamedFolder)
       n.Get("destinationFolder").Fail("a destination folder needs \"destination\": \"folder\"");
     e.strings[9] = n.Get("destinationFolder").Text(enc);
-  } else if (e.destination == entry::kDestinationFolderKind) {
+  } else if (e.destination == kDestNamedFolder) {
     n.Fail("\"destination\": \"folder\" needs a 'destinationFolder'");
   }
 
@@ -163,8 +163,8 @@ FileEntry ManifestReader::ReadFileEntry(const Node& given, size_t position, cons
     if (s.Has("arguments")) e.strings[3] = s.Get("arguments").Text(enc);
     if (s.Has("icon")) e.strings[4] = s.Get("icon").Text(enc);
     if (s.Has("iconIndex")) e.iconIndex = s.Get("iconIndex").U16();
-    if (s.Has("show")) e.flags2 |= s.Get("show").Choice(names::kShowStates, 3) << kFlags2StartMenuShowShift;
-    if (s.BoolOr("allUsers", false)) e.flags |= kFlagAllUsersStartMenu;
+    if (s.Has("show")) e.flags2 |= s.Get("show").Choice(names::kShowStates, 3) << entry_flag2::kStartMenuShowShift;
+    if (s.BoolOr("allUsers", false)) e.flags |= entry_flag::kAllUsersStartMenu;
   }
   if (n.Has("desktop")) {
     Node s = n.Get("desktop");
@@ -172,29 +172,29 @@ FileEntry ManifestReader::ReadFileEntry(const Node& given, size_t position, cons
     e.strings[5] = s.Get("name").Text(enc);
     if (s.Has("arguments")) e.strings[6] = s.Get("arguments").Text(enc);
     if (s.Has("icon")) e.strings[7] = s.Get("icon").Text(enc);
-    if (s.Has("show")) e.flags2 |= s.Get("show").Choice(names::kShowStates, 3) << kFlags2DesktopShowShift;
-    if (s.BoolOr("allUsers", false)) e.flags |= kFlagAllUsersDesktop;
+    if (s.Has("show")) e.flags2 |= s.Get("show").Choice(names::kShowStates, 3) << entry_flag2::kDesktopShowShift;
+    if (s.BoolOr("allUsers", false)) e.flags |= entry_flag::kAllUsersDesktop;
   }
   if (n.Has("run")) {
     Node r = n.Get("run");
     r.Keys({"moment", "document", "wait", "deleteAfter", "ask", "afterRestart", "parameters", "framework"});
     uint32_t moment = r.Has("moment") ? r.Get("moment").Choice(names::kRunMoments, 7) : 0;
-    e.flags = (e.flags & ~kFlagRunMomentMask) | moment << kFlagRunMomentShift;
-    if (r.BoolOr("document", false)) e.flags |= kFlagRunDocument;
-    if (r.BoolOr("wait", false)) e.flags |= kFlagRunWait;
+    e.flags = (e.flags & ~entry_flag::kRunMomentMask) | moment << entry_flag::kRunMomentShift;
+    if (r.BoolOr("document", false)) e.flags |= entry_flag::kRunDocument;
+    if (r.BoolOr("wait", false)) e.flags |= entry_flag::kRunWait;
     if (r.BoolOr("deleteAfter", false)) {
-      if (!(e.flags & kFlagRunWait)) r.Get("deleteAfter").Fail("a program is only deleted after waiting for it");
-      e.flags |= kFlagRunDeleteAfter;
+      if (!(e.flags & entry_flag::kRunWait)) r.Get("deleteAfter").Fail("a program is only deleted after waiting for it");
+      e.flags |= entry_flag::kRunDeleteAfter;
     }
-    if (r.BoolOr("ask", false)) e.flags |= kFlagRunAsk;
-    if (r.BoolOr("afterRestart", false)) e.flags |= kFlagRunAfterRestart;
+    if (r.BoolOr("ask", false)) e.flags |= entry_flag::kRunAsk;
+    if (r.BoolOr("afterRestart", false)) e.flags |= entry_flag::kRunAfterRestart;
     if (r.Has("parameters")) e.strings[8] = r.Get("parameters").Text(enc);
     if (r.Has("framework"))
-      e.flags2 = (e.flags2 & ~kFlags2FrameworkMask) |
-                 r.Get("framework").Choice(names::kFrameworks, 7) << kFlags2FrameworkShift;
+      e.flags2 = (e.flags2 & ~entry_flag2::kFrameworkMask) |
+                 r.Get("framework").Choice(names::kFrameworks, 7) << entry_flag2::kFrameworkShift;
   }
 
-  bool compares = (e.flags & (entry::kCompareVersion | entry::kCompareLanguage)) != 0;
+  bool compares = (e.flags & (entry_flag::kCompareVersion | entry_flag::kCompareLanguage)) != 0;
   if ((n.Has("version") || n.Has("versionLanguage")) && !compares)
     n.Fail("a version is only stored with the flags compareVersion or compareLanguage");
   if (n.Has("version")) ReadVersion(n.Get("version"), &e);
@@ -203,12 +203,12 @@ FileEntry ManifestReader::ReadFileEntry(const Node& given, size_t position, cons
   // Where the content comes from, and what the entry carries in the data stream.
   if (n.Has("uninstaller") && n.Get("uninstaller").Bool()) e.kind |= entry::kUninstallerEntry;
   if (n.Has("patch")) e.kind |= entry::kPatchEntry;
-  bool noData = (e.flags & (kFlagFolderOnly | kFlagInSourceFolder | kFlagCopyFromSource)) != 0;
+  bool noData = (e.flags & (entry_flag::kFolderOnly | entry_flag::kInSourceFolder | entry_flag::kCopyFromSource)) != 0;
   if ((e.kind & entry::kUninstallerEntry) && (e.kind & entry::kPatchEntry))
     n.Fail("an entry cannot be both the uninstaller and a patch");
   if ((e.kind & (entry::kUninstallerEntry | entry::kPatchEntry)) && noData)
     n.Fail("the uninstaller or a patch cannot be folderOnly, inSourceFolder or copyFromSource");
-  if ((e.flags & kFlagFolderOnly) && n.Has("source")) n.Get("source").Fail("a folderOnly entry has no content");
+  if ((e.flags & entry_flag::kFolderOnly) && n.Has("source")) n.Get("source").Fail("a folderOnly entry has no content");
   if ((e.kind & (entry::kUninstallerEntry | entry::kPatchEntry)) && n.Has("source"))
     n.Get("source").Fail(e.kind & entry::kPatchEntry ? "a patch takes its data from 'patch'"
                                                       : "the uninstaller's content is the 'uninstaller' program");
@@ -216,7 +216,7 @@ FileEntry ManifestReader::ReadFileEntry(const Node& given, size_t position, cons
                            ? static_cast<Compression>(n.Get("compression").Choice(names::kCompression, 2))
                            : fileCompression_;
   if (method == Compression::kStored) n.Get("compression").Fail("file data is always compressed: zlib or bzip2");
-  bool download = (e.flags & kFlagDownload) != 0;
+  bool download = (e.flags & entry_flag::kDownload) != 0;
 
   const Source* source = n.Has("source") ? &sources_.Load(n.Get("source")) : nullptr;
   if (source) {
@@ -277,8 +277,8 @@ FileEntry ManifestReader::ReadFileEntry(const Node& given, size_t position, cons
       e.times.creation = t.Has("creation") ? ReadFileTime(t.Get("creation")) : e.times.lastWrite;
       e.times.lastAccess = t.Has("lastAccess") ? ReadFileTime(t.Get("lastAccess")) : e.times.lastWrite;
     }
-    e.flags |= entry::kHasFileTimes;
-  } else if (e.flags & entry::kHasFileTimes) {
+    e.flags |= entry_flag::kHasFileTimes;
+  } else if (e.flags & entry_flag::kHasFileTimes) {
     n.Fail("the flag hasFileTimes needs 'times'");
   }
   return e;
@@ -312,7 +312,7 @@ void ManifestReader::ResolvePatchBases() {
     const FileEntry& base = list[found];
     if (p.list == p.language && found == p.entry) p.base.Fail("a patch cannot be its own base");
     if (base.kind & (entry::kPatchEntry | entry::kUninstallerEntry) ||
-        base.flags & (kFlagFolderOnly | kFlagInSourceFolder))
+        base.flags & (entry_flag::kFolderOnly | entry_flag::kInSourceFolder))
       p.base.Fail("the base of a patch must be an ordinary file entry");
     patch.position = static_cast<uint32_t>(found);
     patch.listNumber = p.list;

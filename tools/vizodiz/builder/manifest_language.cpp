@@ -1,7 +1,7 @@
 // Languages: the language block with its page order and string groups, and the per-language
 // lists (INI, registry, file edits, uninstall data).
 #include "builder/defaults.h"
-#include "builder/layouts.h"
+#include "package/format.h"
 #include "builder/manifest_names.h"
 #include "builder/manifest_reader.h"
 #include "builder/records.h"
@@ -75,8 +75,8 @@ Language ManifestReader::ReadLanguage(const Node& lang, size_t index) {
     if (n->BoolOr("write", true)) b.flags |= 0x8;
   }
   if (auto n = LanguageField(lang, "pageOrder")) {
-    if (n->Size() > kPageOrderMax)
-      n->Fail("at most " + std::to_string(kPageOrderMax) + " pages (the closing page is added by the installer)");
+    if (n->Size() > language::kPageOrderMax)
+      n->Fail("at most " + std::to_string(language::kPageOrderMax) + " pages (the closing page is added by the installer)");
     for (size_t i = 0; i < n->Size(); ++i) {
       uint32_t t = n->At(i).Choice(names::kPageTypes, 0xFF);
       if (t >= static_cast<uint32_t>(kPackagePageTypes))

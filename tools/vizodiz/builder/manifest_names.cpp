@@ -1,24 +1,35 @@
 #include "builder/manifest_names.h"
 #include "platform/registry.h"
 
-#include "builder/layouts.h"
+#include "package/format.h"
 #include "builder/model.h"
 
 namespace builder {
 namespace names {
 
-const FlagNames kDisplayFlags = {
-    {"removeOtherLanguages", 0x1}, {"background", 0x2}, {"gradient", 0x4}, {"maximised", 0x8},
-    {"bordered", 0x10}, {"stretchPicture", 0x20}, {"tilePicture", 0x40},
-    {"centrePictureHorizontally", 0x100}, {"rightAlignPicture", 0x200},
-    {"centrePictureVertically", 0x1000}, {"bottomAlignPicture", 0x2000}, {"removePrevious", 0x10000}};
+const FlagNames kDisplayFlags = {{"removeOtherLanguages", display_flag::kRemoveOtherLanguages},
+                                 {"background", display_flag::kBackgroundWindow},
+                                 {"gradient", display_flag::kGradient},
+                                 {"maximised", display_flag::kMaximised},
+                                 {"bordered", display_flag::kBordered},
+                                 {"stretchPicture", display_flag::kStretchPicture},
+                                 {"tilePicture", display_flag::kTilePicture},
+                                 {"centrePictureHorizontally", display_flag::kCentrePictureHorizontally},
+                                 {"rightAlignPicture", display_flag::kRightAlignPicture},
+                                 {"centrePictureVertically", display_flag::kCentrePictureVertically},
+                                 {"bottomAlignPicture", display_flag::kBottomAlignPicture},
+                                 {"removePrevious", display_flag::kRemovePrevious}};
 
-const FlagNames kFrameFlags = {{"etchedButtonBar", 0x1}, {"themedControls", 0x2}};
+const FlagNames kFrameFlags = {{"etchedButtonBar", frame_flag::kButtonBarLine},
+                               {"themedControls", frame_flag::kThemedControls}};
 
-const FlagNames kPageFlags = {
-    {"sidePanelLine", 0x10}, {"sidePanelPictureCentred", 0x20}, {"sidePanelPictureFrame", 0x40},
-    {"bannerLine", 0x100}, {"bannerPictureCentred", 0x200}, {"bannerPictureFrame", 0x400},
-    {"bannerPictureRight", 0x800}};
+const FlagNames kPageFlags = {{"sidePanelLine", page_flag::kSideLine},
+                              {"sidePanelPictureCentred", page_flag::kSidePictureCentred},
+                              {"sidePanelPictureFrame", page_flag::kSidePictureFramed},
+                              {"bannerLine", page_flag::kBannerLine},
+                              {"bannerPictureCentred", page_flag::kBannerPictureCentred},
+                              {"bannerPictureFrame", page_flag::kBannerPictureFramed},
+                              {"bannerPictureRight", page_flag::kBannerPictureRight}};
 
 const FlagNames kControlTypes = {
     {"label", control::kLabel}, {"edit", control::kEdit}, {"button", control::kPushButton},
@@ -35,14 +46,21 @@ const FlagNames kStringGroups = {
     {"confirmation", 4}, {"progress", 5}, {"finish", 6}, {"messages", 7}, {"buttons", 8},
     {"language", 10}};
 
-const FlagNames kLanguageFlags = {
-    {"quickSpaceCheck", 0x1}, {"folderEditable", 0x2}, {"rememberFolderInRegistry", 0x4},
-    {"rememberFolderInIni", 0x8}, {"appendToUninstaller", 0x10}, {"registerUninstall", 0x20},
-    {"finishButton", 0x40}, {"runAtEndCheckBox", 0x80}, {"registrationInMachine", 0x1000},
-    {"appendProductToBrowsedFolder", 0x2000}, {"folderValue64", 0x4000}};
+const FlagNames kLanguageFlags = {{"quickSpaceCheck", language_flag::kQuickSpaceCheck},
+                                  {"folderEditable", language_flag::kFolderChangeable},
+                                  {"rememberFolderInRegistry", language_flag::kRememberInRegistry},
+                                  {"rememberFolderInIni", language_flag::kRememberInIni},
+                                  {"appendToUninstaller", language_flag::kAppendUninstaller},
+                                  {"registerUninstall", language_flag::kRegisterUninstall},
+                                  {"finishButton", language_flag::kOpenDocumentsButton},
+                                  {"runAtEndCheckBox", language_flag::kRunAtEndBox},
+                                  {"registrationInMachine", language_flag::kRegistrationInMachine},
+                                  {"appendProductToBrowsedFolder", language_flag::kAppendProductToBrowsed},
+                                  {"folderValue64", language_flag::k64BitView}};
 
-const FlagNames kLanguageFlags2 = {
-    {"startButtonOnFolderPage", 0x10}, {"installBeforeFinish", 0x20}, {"titlesInCaptions", 0x20000000}};
+const FlagNames kLanguageFlags2 = {{"startButtonOnFolderPage", language_flag2::kStartButtonOnFolderPage},
+                                   {"installBeforeFinish", language_flag2::kInstallBeforeFinish},
+                                   {"titlesInCaptions", language_flag2::kTitlesInCaptions}};
 
 const FlagNames kRootIndexes = {
     {"HKCR", rootkey::kIndexClassesRoot}, {"HKEY_CLASSES_ROOT", rootkey::kIndexClassesRoot},
@@ -58,25 +76,28 @@ const FlagNames kRootKeys = {
     {"HKU", plat::kHkeyUsers}, {"HKEY_USERS", plat::kHkeyUsers}};
 
 const FlagNames kEntryFlags = {
-    {"checkInUse", kFlagCheckInUse}, {"compareVersion", entry::kCompareVersion},
-    {"compareLanguage", entry::kCompareLanguage}, {"hasFileTimes", entry::kHasFileTimes},
-    {"noCancelAfter", kFlagNoCancelAfter}, {"copyFromSource", kFlagCopyFromSource},
-    {"onlyIfAbsent", kFlagOnlyIfAbsent}, {"keepOnUninstall", kFlagKeepOnUninstall},
-    {"inSourceFolder", kFlagInSourceFolder}, {"folderOnly", kFlagFolderOnly},
-    {"sharedCount", kFlagSharedCount}, {"screenSaver", kFlagScreenSaver},
-    {"selfRegister", kFlagSelfRegister}, {"download", kFlagDownload},
-    {"allUsersStartMenu", kFlagAllUsersStartMenu}, {"allUsersDesktop", kFlagAllUsersDesktop}};
+    {"checkInUse", entry_flag::kCheckInUse}, {"compareVersion", entry_flag::kCompareVersion},
+    {"compareLanguage", entry_flag::kCompareLanguage}, {"hasFileTimes", entry_flag::kHasFileTimes},
+    {"noCancelAfter", entry_flag::kNoCancelAfter}, {"copyFromSource", entry_flag::kCopyFromSource},
+    {"onlyIfAbsent", entry_flag::kOnlyIfAbsent}, {"keepOnUninstall", entry_flag::kKeepOnUninstall},
+    {"inSourceFolder", entry_flag::kInSourceFolder}, {"folderOnly", entry_flag::kFolderOnly},
+    {"sharedCount", entry_flag::kSharedCount}, {"screenSaver", entry_flag::kScreenSaver},
+    {"selfRegister", entry_flag::kSelfRegister}, {"download", entry_flag::kDownload},
+    {"allUsersStartMenu", entry_flag::kAllUsersStartMenu}, {"allUsersDesktop", entry_flag::kAllUsersDesktop}};
 
-const FlagNames kEntryFlags2 = {{"hidden", kFlags2Hidden}, {"readOnly", kFlags2ReadOnly},
-                                {"registryScript", kFlags2RegistryScript},
-                                {"typeLibrary", kFlags2TypeLibrary}};
+const FlagNames kEntryFlags2 = {{"hidden", entry_flag2::kHidden}, {"readOnly", entry_flag2::kReadOnly},
+                                {"registryScript", entry_flag2::kRegistryScript},
+                                {"typeLibrary", entry_flag2::kTypeLibrary}};
 
-const FlagNames kOsClasses = {{"95", 0x2000},    {"98", 0x4000},    {"me", 0x8000},  {"nt4", 0x10000},
-                              {"2000", 0x20000}, {"xp", 0x40000},   {"vista", 0x80000}};
+const FlagNames kOsClasses = {{"95", os_class::kWin95},     {"98", os_class::kWin98}, {"me", os_class::kWinMe},
+                              {"nt4", os_class::kNt4},      {"2000", os_class::kWin2000}, {"xp", os_class::kWinXp},
+                              {"vista", os_class::kVista}};
 
 const FlagNames kDestinations = {
-    {"install", 0}, {"windows", 1}, {"shared", 2}, {"fonts", 3}, {"installFlat", 4}, {"desktop", 5},
-    {"commonDesktop", 6}, {"temp", 7}, {"folder", 8}, {"documents", 9}, {"appData", 10}};
+    {"install", kDestInstallFolder}, {"windows", kDestWindows},         {"shared", kDestSharedSystem},
+    {"fonts", kDestFonts},           {"installFlat", kDestInstallFolderFlat}, {"desktop", kDestDesktop},
+    {"commonDesktop", kDestCommonDesktop}, {"temp", kDestTemp},       {"folder", kDestNamedFolder},
+    {"documents", kDestMyDocuments}, {"appData", kDestAppData}};
 
 const FlagNames kShowStates = {{"normal", 0}, {"minimised", 1}, {"maximised", 2}};
 

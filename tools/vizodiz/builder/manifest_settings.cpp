@@ -2,7 +2,7 @@
 // its page records, pictures, title, preview.
 #include "builder/bitmaps.h"
 #include "builder/defaults.h"
-#include "builder/layouts.h"
+#include "package/format.h"
 #include "builder/manifest_names.h"
 #include "builder/manifest_reader.h"
 
@@ -158,7 +158,7 @@ void ManifestReader::ReadHeader() {
   if (root_.Has("downloadPrefix")) h.downloadPrefix = root_.Get("downloadPrefix").Text(*encoder_);
   for (size_t l = 0; l < package_.languages.size(); ++l)
     for (const FileEntry& e : package_.languages[l].files)
-      if ((e.flags & kFlagDownload) && !h.downloadPrefix)
+      if ((e.flags & entry_flag::kDownload) && !h.downloadPrefix)
         root_.Fail("language " + std::to_string(l) + " has files to download, but no 'downloadPrefix'");
 }
 

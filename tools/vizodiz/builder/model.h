@@ -83,7 +83,7 @@ struct FileEntry {
   uint16_t listNumber = 0;  // in a patch entry: the base entry's list
   uint32_t versionMS = 0, versionLS = 0, versionLanguage = 0;  // written with the compare flags
   FileTimes times;  // written with the file-times flag
-  std::array<std::string, 10> strings;  // string 9 only for destination kind 8
+  std::array<std::string, entry::kMaxStringCount> strings;  // string 9 only for destination kind 8
   int blob = -1;  // index into Package::blobs of the data this entry carries, -1 for none
 };
 

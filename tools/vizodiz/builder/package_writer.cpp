@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "builder/bytes.h"
-#include "builder/layouts.h"
+#include "package/format.h"
 #include "builder/records.h"
 
 namespace fs = std::filesystem;

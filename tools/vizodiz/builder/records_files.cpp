@@ -1,7 +1,7 @@
 // File list and the uninstaller entry's data.
 #include "builder/builder.h"
 #include "builder/bytes.h"
-#include "builder/layouts.h"
+#include "package/format.h"
 #include "builder/records.h"
 
 namespace builder {
@@ -21,18 +21,18 @@ std::string EncodeFileEntry(const FileEntry& e) {
   w.U32(0);  // reserved
   w.U32(e.position);
   w.U16(e.listNumber);
-  if (e.flags & (entry::kCompareVersion | entry::kCompareLanguage)) {
+  if (e.flags & (entry_flag::kCompareVersion | entry_flag::kCompareLanguage)) {
     w.U32(e.versionMS);
     w.U32(e.versionLS);
-    w.Zeros(8);
+    w.Zeros(entry::kVersionLanguage - entry::kVersionLs - 4);  // reserved
     w.U32(e.versionLanguage & 0xFFFF);
   }
-  if (e.flags & entry::kHasFileTimes) {
+  if (e.flags & entry_flag::kHasFileTimes) {
     w.U64(e.times.creation);
     w.U64(e.times.lastAccess);
     w.U64(e.times.lastWrite);
   }
-  size_t strings = e.destination == entry::kDestinationFolderKind ? 10 : entry::kStringCount;
+  size_t strings = e.destination == kDestNamedFolder ? entry::kMaxStringCount : entry::kStringCount;
   for (size_t i = 0; i < strings; ++i) w.Text(e.strings[i]);
   w.PutU32(entry::kLength, w.Offset());
   return w.Take();

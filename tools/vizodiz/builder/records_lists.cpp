@@ -1,7 +1,7 @@
 // INI, registry and file edit lists (scrambled), and the uninstall data block.
 #include "builder/builder.h"
 #include "builder/bytes.h"
-#include "builder/layouts.h"
+#include "package/format.h"
 #include "builder/records.h"
 
 namespace builder {
@@ -66,7 +66,7 @@ std::string EncodeFileEditList(const std::vector<FileEdit>& entries) {
 std::string EncodeUninstallData(const UninstallData& d) {
   ByteWriter w;
   if (d.options) {
-    w.Raw(RecordHeader(uninstall_log::kOptions, 0, 12));
+    w.Raw(RecordHeader(uninstall_log::kOptions, 0, uninstall_log::kOptionsSize));
     for (uint32_t v : *d.options) w.U32(v);
   }
   if (d.keys) {

@@ -1,7 +1,7 @@
 // Picture table, screen sizes, title text and style, preview record.
 #include "builder/builder.h"
 #include "builder/bytes.h"
-#include "builder/layouts.h"
+#include "package/format.h"
 #include "builder/records.h"
 
 namespace builder {
@@ -9,11 +9,11 @@ namespace builder {
 std::string EncodePictureTable(const std::vector<std::optional<std::string>>& pictures) {
   ByteWriter w;
   w.U32(static_cast<uint32_t>(pictures.size()));
-  w.Zeros(4 * pictures.size());
+  w.Zeros(picture_table::kSlotSize * pictures.size());
   for (size_t i = 0; i < pictures.size(); ++i) {
     if (!pictures[i]) continue;
     w.Align4();
-    w.PutU32(4 + 4 * i, w.Offset());
+    w.PutU32(picture_table::kSlots + picture_table::kSlotSize * i, w.Offset());
     w.Raw(*pictures[i]);
   }
   return w.Take();

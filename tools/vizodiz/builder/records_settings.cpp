@@ -1,7 +1,7 @@
 // Setup header and language block.
 #include "builder/builder.h"
 #include "builder/bytes.h"
-#include "builder/layouts.h"
+#include "package/format.h"
 #include "builder/records.h"
 
 namespace builder {
@@ -109,8 +109,8 @@ std::string EncodeSetupHeader(const SetupHeader& h) {
 }
 
 std::string EncodeLanguageBlock(const LanguageBlock& b) {
-  if (b.pageOrder.size() > kPageOrderMax)
-    throw BuildError("a page order holds at most " + std::to_string(kPageOrderMax) + " pages");
+  if (b.pageOrder.size() > language::kPageOrderMax)
+    throw BuildError("a page order holds at most " + std::to_string(language::kPageOrderMax) + " pages");
   ByteWriter w;
   w.U32(b.flags);
   w.U32(b.flags2);
