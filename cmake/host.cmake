@@ -8,7 +8,7 @@ find_package(GTest REQUIRED)
 set(host_warnings -Wall -Wextra -Wno-unused-parameter)
 
 # The sanitizer build: every host target with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and, with clang, the loader's fuzz target.
+# and, with clang, the fuzz targets.
 option(VIZODIZ_SANITIZE "Build the host targets with ASan and UBSan" OFF)
 if(VIZODIZ_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
@@ -58,6 +58,11 @@ if(VIZODIZ_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   target_compile_options(loader_fuzz PRIVATE -fsanitize=fuzzer)
   target_link_options(loader_fuzz PRIVATE -fsanitize=fuzzer)
   target_link_libraries(loader_fuzz PRIVATE vizodiz_core)
+  # A whole installation through WinMain on a simulated machine, for any package bytes.
+  add_executable(install_fuzz tests/fuzz/install_fuzz.cpp)
+  target_compile_options(install_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_options(install_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(install_fuzz PRIVATE vizodiz_core)
   add_executable(markup_fuzz tests/fuzz/markup_fuzz.cpp)
   target_compile_options(markup_fuzz PRIVATE -fsanitize=fuzzer)
   target_link_options(markup_fuzz PRIVATE -fsanitize=fuzzer)
