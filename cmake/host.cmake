@@ -20,6 +20,11 @@ target_include_directories(vizodiz_core PUBLIC src)
 target_compile_definitions(vizodiz_core PUBLIC VIZODIZ_SIM=1)
 target_compile_options(vizodiz_core PRIVATE ${host_warnings})
 target_link_libraries(vizodiz_core PUBLIC ZLIB::ZLIB BZip2::BZip2 nlohmann_json::nlohmann_json)
+# The fuzz targets are guided by the coverage of the code they run: the installer's, in the core
+# library (the sanitizers' runtime answers the coverage calls in programs that do not fuzz).
+if(VIZODIZ_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  target_compile_options(vizodiz_core PRIVATE -fsanitize=fuzzer-no-link)
+endif()
 
 # The package builder and the other publisher-side pieces of the tool, shared with the tests.
 file(GLOB VIZODIZ_BUILDER_SOURCES CONFIGURE_DEPENDS tools/vizodiz/builder/*.cpp)
