@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/sim/paths.h"
+#include "startup/installer_session.h"
 #include "scenario/sim_machine.h"
 
 namespace {
@@ -100,6 +101,25 @@ TEST(SimFiles, SharingFollowsTheOpenModes) {
   ASSERT_NE(writer, plat::InvalidFile());
   EXPECT_EQ(OpenExisting("C:\\shared.dat", kOpenRead), plat::InvalidFile()) << "a write open shares nothing";
   CloseFile(writer);
+}
+
+// A run ended by unwinding (the default user gave up) gives back, as the end of a process does,
+// the files it held open, which other opens may share again, and its memory blocks (a block left
+// over would be a leak under the sanitizers).
+TEST(SimFiles, TheEndOfTheProgramClosesItsFilesAndFreesItsBlocks) {
+  TestMachine m;
+  ResetInstallerState();  // the installer's state holds no block the end could take away
+  m.WriteFile("C:\\held.dat", "abc");
+  size_t before = sim::OpenFileCount();
+  ASSERT_NE(OpenExisting("C:\\held.dat", kOpenWrite), plat::InvalidFile());
+  ASSERT_NE(plat::MemAlloc(4096), nullptr);
+  EXPECT_EQ(sim::OpenFileCount(), before + 1);
+  EXPECT_EQ(OpenExisting("C:\\held.dat", kOpenRead), plat::InvalidFile());
+  sim::EndProgram();
+  EXPECT_EQ(sim::OpenFileCount(), 0u);
+  plat::FileHandle again = OpenExisting("C:\\held.dat", kOpenWrite);
+  EXPECT_NE(again, plat::InvalidFile()) << "the file is no longer held";
+  CloseFile(again);
 }
 
 TEST(SimFiles, FileExistsMatchesLikeFindFirstFile) {
