@@ -122,6 +122,33 @@ TEST(SimFiles, TheEndOfTheProgramClosesItsFilesAndFreesItsBlocks) {
   CloseFile(again);
 }
 
+// Names in the ANSI code page are not UTF-8 on the host: their attributes and creation times are
+// kept, stored, and read back by the next run on the machine, each name as its own.
+TEST(SimFiles, AttributesAndTimesOfNamesInTheAnsiCodePage) {
+  TestMachine m;
+  const char* names[] = {"C:\\App\\R\xE9sum\xE9.txt", "C:\\App\\\x91quoted\x92.$$A", "C:\\App\\R\xC3\xA9sum\xC3\xA9.txt"};
+  for (const char* name : names) m.WriteFile(name, "x");
+  ASSERT_TRUE(plat::SetAttributes(names[0], plat::kAttributeReadOnly));
+  ASSERT_TRUE(plat::SetAttributes(names[1], plat::kAttributeHidden));
+  const uint64_t created = 133541136000000000ull;
+  plat::FileHandle f = OpenExisting(names[1], kOpenWrite);
+  ASSERT_NE(f, plat::InvalidFile());
+  EXPECT_TRUE(plat::SetFileTimes(f, &created, nullptr, nullptr));
+  CloseFile(f);
+
+  std::string error;
+  ASSERT_TRUE(sim::OpenMachine(m.folder(), &error)) << error;  // the next run reads them back
+  EXPECT_EQ(plat::FileAttributes(names[0]), plat::kAttributeReadOnly);
+  EXPECT_EQ(plat::FileAttributes(names[1]), plat::kAttributeHidden);
+  EXPECT_EQ(plat::FileAttributes(names[2]), plat::kAttributeArchive) << "another name, whose bytes happen to be UTF-8";
+  f = OpenExisting(names[1], kOpenRead);
+  ASSERT_NE(f, plat::InvalidFile());
+  uint64_t creation = 0;
+  EXPECT_TRUE(plat::GetFileTimes(f, &creation, nullptr, nullptr));
+  EXPECT_EQ(creation, created);
+  CloseFile(f);
+}
+
 TEST(SimFiles, FileExistsMatchesLikeFindFirstFile) {
   TestMachine m;
   m.WriteFile("C:\\App\\Setup.exe", "");
