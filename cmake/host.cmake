@@ -8,7 +8,7 @@ find_package(GTest REQUIRED)
 set(host_warnings -Wall -Wextra -Wno-unused-parameter)
 
 # The sanitizer build: every host target with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and, with clang, the loader's fuzz target.
+# and, with clang, the fuzz targets.
 option(VIZODIZ_SANITIZE "Build the host targets with ASan and UBSan" OFF)
 if(VIZODIZ_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
@@ -20,6 +20,11 @@ target_include_directories(vizodiz_core PUBLIC src)
 target_compile_definitions(vizodiz_core PUBLIC VIZODIZ_SIM=1)
 target_compile_options(vizodiz_core PRIVATE ${host_warnings})
 target_link_libraries(vizodiz_core PUBLIC ZLIB::ZLIB BZip2::BZip2 nlohmann_json::nlohmann_json)
+# The fuzz targets are guided by the coverage of the code they run: the installer's, in the core
+# library (the sanitizers' runtime answers the coverage calls in programs that do not fuzz).
+if(VIZODIZ_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  target_compile_options(vizodiz_core PRIVATE -fsanitize=fuzzer-no-link)
+endif()
 
 # The package builder and the other publisher-side pieces of the tool, shared with the tests.
 file(GLOB VIZODIZ_BUILDER_SOURCES CONFIGURE_DEPENDS tools/vizodiz/builder/*.cpp)
@@ -58,6 +63,11 @@ if(VIZODIZ_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   target_compile_options(loader_fuzz PRIVATE -fsanitize=fuzzer)
   target_link_options(loader_fuzz PRIVATE -fsanitize=fuzzer)
   target_link_libraries(loader_fuzz PRIVATE vizodiz_core)
+  # A whole installation through WinMain on a simulated machine, for any package bytes.
+  add_executable(install_fuzz tests/fuzz/install_fuzz.cpp)
+  target_compile_options(install_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_options(install_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(install_fuzz PRIVATE vizodiz_core)
   add_executable(markup_fuzz tests/fuzz/markup_fuzz.cpp)
   target_compile_options(markup_fuzz PRIVATE -fsanitize=fuzzer)
   target_link_options(markup_fuzz PRIVATE -fsanitize=fuzzer)

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/sim/paths.h"
+#include "startup/installer_session.h"
 #include "scenario/sim_machine.h"
 
 namespace {
@@ -100,6 +101,52 @@ TEST(SimFiles, SharingFollowsTheOpenModes) {
   ASSERT_NE(writer, plat::InvalidFile());
   EXPECT_EQ(OpenExisting("C:\\shared.dat", kOpenRead), plat::InvalidFile()) << "a write open shares nothing";
   CloseFile(writer);
+}
+
+// A run ended by unwinding (the default user gave up) gives back, as the end of a process does,
+// the files it held open, which other opens may share again, and its memory blocks (a block left
+// over would be a leak under the sanitizers).
+TEST(SimFiles, TheEndOfTheProgramClosesItsFilesAndFreesItsBlocks) {
+  TestMachine m;
+  ResetInstallerState();  // the installer's state holds no block the end could take away
+  m.WriteFile("C:\\held.dat", "abc");
+  size_t before = sim::OpenFileCount();
+  ASSERT_NE(OpenExisting("C:\\held.dat", kOpenWrite), plat::InvalidFile());
+  ASSERT_NE(plat::MemAlloc(4096), nullptr);
+  EXPECT_EQ(sim::OpenFileCount(), before + 1);
+  EXPECT_EQ(OpenExisting("C:\\held.dat", kOpenRead), plat::InvalidFile());
+  sim::EndProgram();
+  EXPECT_EQ(sim::OpenFileCount(), 0u);
+  plat::FileHandle again = OpenExisting("C:\\held.dat", kOpenWrite);
+  EXPECT_NE(again, plat::InvalidFile()) << "the file is no longer held";
+  CloseFile(again);
+}
+
+// Names in the ANSI code page are not UTF-8 on the host: their attributes and creation times are
+// kept, stored, and read back by the next run on the machine, each name as its own.
+TEST(SimFiles, AttributesAndTimesOfNamesInTheAnsiCodePage) {
+  TestMachine m;
+  const char* names[] = {"C:\\App\\R\xE9sum\xE9.txt", "C:\\App\\\x91quoted\x92.$$A", "C:\\App\\R\xC3\xA9sum\xC3\xA9.txt"};
+  for (const char* name : names) m.WriteFile(name, "x");
+  ASSERT_TRUE(plat::SetAttributes(names[0], plat::kAttributeReadOnly));
+  ASSERT_TRUE(plat::SetAttributes(names[1], plat::kAttributeHidden));
+  const uint64_t created = 133541136000000000ull;
+  plat::FileHandle f = OpenExisting(names[1], kOpenWrite);
+  ASSERT_NE(f, plat::InvalidFile());
+  EXPECT_TRUE(plat::SetFileTimes(f, &created, nullptr, nullptr));
+  CloseFile(f);
+
+  std::string error;
+  ASSERT_TRUE(sim::OpenMachine(m.folder(), &error)) << error;  // the next run reads them back
+  EXPECT_EQ(plat::FileAttributes(names[0]), plat::kAttributeReadOnly);
+  EXPECT_EQ(plat::FileAttributes(names[1]), plat::kAttributeHidden);
+  EXPECT_EQ(plat::FileAttributes(names[2]), plat::kAttributeArchive) << "another name, whose bytes happen to be UTF-8";
+  f = OpenExisting(names[1], kOpenRead);
+  ASSERT_NE(f, plat::InvalidFile());
+  uint64_t creation = 0;
+  EXPECT_TRUE(plat::GetFileTimes(f, &creation, nullptr, nullptr));
+  EXPECT_EQ(creation, created);
+  CloseFile(f);
 }
 
 TEST(SimFiles, FileExistsMatchesLikeFindFirstFile) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <list>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/files.h"
@@ -41,6 +42,8 @@ constexpr size_t kReadAhead = 256 * 1024;
 
 std::list<SimFile> g_open;
 uint32_t g_lastError = 0;
+// The blocks MemAlloc gave out and MemFree has not taken back: the program's heap.
+std::unordered_set<void*> g_blocks;
 
 SimFile* Lookup(FileHandle file) {
   for (SimFile& f : g_open)
@@ -421,8 +424,29 @@ uint32_t WriteAccessTest(const char* path) {
 uint32_t LastError() { return g_lastError; }
 void SetLastError(uint32_t code) { g_lastError = code; }
 
-void* MemAlloc(size_t size) { return calloc(1, size ? size : 1); }
-void MemFree(void* block) { free(block); }
+void* MemAlloc(size_t size) {
+  void* block = calloc(1, size ? size : 1);
+  if (block) g_blocks.insert(block);
+  return block;
+}
+
+void MemFree(void* block) {
+  g_blocks.erase(block);
+  free(block);
+}
 void MemCompact() {}
 
 }  // namespace plat
+
+namespace sim {
+
+size_t OpenFileCount() { return plat::g_open.size(); }
+
+void EndProgram() {
+  for (plat::SimFile& f : plat::g_open) close(f.fd);
+  plat::g_open.clear();
+  for (void* block : plat::g_blocks) free(block);
+  plat::g_blocks.clear();
+}
+
+}  // namespace sim

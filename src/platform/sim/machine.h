@@ -110,6 +110,13 @@ struct UserGaveUp : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The files the installer holds open (platform/files.h handles), on any machine.
+size_t OpenFileCount();
+// What the end of the installer's process gives back: every file it left open is closed and
+// every MemAlloc block it did not free is freed. For a host that ends a run by unwinding it
+// (UserGaveUp) and goes on to another run in the same process, after ResetInstallerState.
+void EndProgram();
+
 // Appends one line to events.jsonl; the event's name goes first.
 void RecordEvent(const std::string& name, nlohmann::json details = nlohmann::json::object());
 // Reads events.jsonl back (for tests and the transcript).

@@ -27,6 +27,40 @@ struct Store {
   std::map<std::string, Entry> entries;  // by path relative to the machine folder
 };
 
+// A file's name on the host holds the bytes of its Windows name, which need not be UTF-8 (an
+// installer names its files in the ANSI code page): in the JSON file every byte stands for the
+// character of the same number (0xE9 'é' as U+00E9), which gives back exactly those bytes.
+std::string JsonKeyOf(const std::string& key) {
+  std::string out;
+  out.reserve(key.size());
+  for (unsigned char c : key) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The bytes a key of the JSON file stands for; a character beyond U+00FF (a file edited by hand)
+// keeps its UTF-8 bytes.
+std::string KeyOfJson(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size()) {
+      out += static_cast<char>((c & 0x03) << 6 | (static_cast<unsigned char>(text[i + 1]) & 0x3F));
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 Store& Loaded() {
   static Store store;
   const std::string& folder = Current().folder;
@@ -39,7 +73,7 @@ Store& Loaded() {
         Entry e;
         if (value.contains("attributes")) e.hasAttributes = true, e.attributes = value["attributes"];
         if (value.contains("created")) e.hasCreation = true, e.creation = value["created"];
-        store.entries[key] = e;
+        store.entries[KeyOfJson(key)] = e;
       }
     }
   }
@@ -59,7 +93,7 @@ void Save(Store& store) {
     nlohmann::json v = nlohmann::json::object();
     if (e.hasAttributes) v["attributes"] = e.attributes;
     if (e.hasCreation) v["created"] = e.creation;
-    j[key] = v;
+    j[JsonKeyOf(key)] = v;
   }
   std::ofstream(fs::path(store.machineFolder) / "file-attributes.json") << j.dump(1) << "\n";
 }
