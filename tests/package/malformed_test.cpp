@@ -127,6 +127,20 @@ TEST_F(Malformed, FileListsThatDoNotHoldTheirEntriesAreRefused) {
   for (const Case& c : cases) EXPECT_EQ(Load(WithList(c.list())), c.loads) << c.what;
 }
 
+// A record that claims more than a 32-bit program can hold is out of memory at once, as on
+// Windows, instead of a multi-gigabyte block on the host.
+TEST_F(Malformed, ARecordLargerThanTheAddressSpaceIsOutOfMemory) {
+  for (uint32_t declared : {0x80000000u, 0xE21E8D61u, 0xFFFFFFFFu}) {
+    Bytes r = Record(5174, "pictures", 1);
+    SetU32(r, 8, declared);
+    machine.WriteFile(kSetup, Package(Header(), Language(), r));
+    ResetInstallerState();
+    sim::Current().programPath = kSetup;
+    strcpy(g_text.setupProgramPath, kSetup);
+    EXPECT_EQ(LoadInstallerPackage(), kLoadNoMemory) << declared;
+  }
+}
+
 // Every shorter file fails to load, and no cut makes the loader read out of bounds.
 TEST_F(Malformed, EveryTruncationIsRefused) {
   Bytes full = Package(Header(), Language(), Record(5176, Bytes("Title") + '\0', 1) + Record(5178, FileListBytes({FileEntryBytes("files")}), 2));

@@ -424,7 +424,12 @@ uint32_t WriteAccessTest(const char* path) {
 uint32_t LastError() { return g_lastError; }
 void SetLastError(uint32_t code) { g_lastError = code; }
 
+// The installer is a 32-bit program: no block as large as its 2 GB of address space is ever
+// given to it, whatever the host could give.
+constexpr size_t kLargestBlock = 0x7FFFFFFF;
+
 void* MemAlloc(size_t size) {
+  if (size >= kLargestBlock) return nullptr;
   void* block = calloc(1, size ? size : 1);
   if (block) g_blocks.insert(block);
   return block;
