@@ -73,6 +73,14 @@ bool AlreadyThere(const FileEntry& e, bool locked) {
   return locked && FileMatches(g_text.sharedPath, e.size, e.checksum);
 }
 
+// The status of an unpack that failed. One that failed because the user cancelled on the
+// progress page meanwhile adds nothing (the cancel is the outcome); giving up on a missing
+// volume is a cancel of its own, status 15.
+void ReportUnpackFailure(int result, const char* readSubject, const char* writeSubject) {
+  if (result == kUnpackCancelled || g_run.pageResult != kPageResultCancel)
+    StatusFromUnpack(result, readSubject, writeSubject);
+}
+
 // The uninstaller entry writes the uninstaller image and then its texts behind it.
 bool WriteUninstaller(const FileEntry& e, plat::FileHandle temporary) {
   const Block& image = g_package.uninstallerImage;
@@ -89,8 +97,7 @@ bool WriteUninstaller(const FileEntry& e, plat::FileHandle temporary) {
   // work: that stops the installation.
   int result = UnpackToFile(temporary, &g_stream.volume, e.dataLength, e.size, nullptr, nullptr);
   if (result != kUnpackOk) {
-    if (result == kUnpackCancelled || g_run.pageResult != kPageResultCancel)
-      StatusFromUnpack(result, e.strings[0], g_text.secondPath);
+    ReportUnpackFailure(result, e.strings[0], g_text.secondPath);
     return false;
   }
   return true;
@@ -104,8 +111,7 @@ bool WriteFromStream(const FileEntry& e, plat::FileHandle* temporary) {
   uint32_t checksum = 0;
   int result = UnpackToFile(*temporary, &g_stream.volume, e.dataLength, e.size, &size, &checksum);
   if (result != kUnpackOk) {
-    if (result == kUnpackCancelled || g_run.pageResult != kPageResultCancel)
-      StatusFromUnpack(result, e.strings[0], e.strings[0]);
+    ReportUnpackFailure(result, e.strings[0], e.strings[0]);
     return false;
   }
   if (g_run.pageResult == kPageResultCancel) return false;
