@@ -60,6 +60,7 @@ set(VIZODIZ_CORE_SOURCES
   src/wizard/progress.cpp
   src/startup/installer_session.cpp
   src/system/fonts_com.cpp
+  src/system/list_reader.cpp
   src/system/shared_count.cpp
 )
 

@@ -52,6 +52,9 @@ struct PackageState {
   Block registryLists[kMaxLanguages];
   Block fileEditLists[kMaxLanguages];
   Block uninstallData[kMaxLanguages];
+  // Which of a language's INI, registry and file edit lists have been unscrambled (bits 0, 1, 2):
+  // each is unscrambled in place once, when it is first applied.
+  uint8_t unscrambledLists[kMaxLanguages];
   char* languageFolders[kMaxLanguages];  // 260 bytes each
   int32_t languageCount;
   bool previewMode;
