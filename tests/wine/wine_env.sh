@@ -48,4 +48,10 @@ if ! wineboot -i >"$state/wineboot.log" 2>&1; then
   echo "wineboot failed:"; cat "$state/wineboot.log"; exit 1
 fi
 wineserver -w
+# Wine links the user's Desktop, Documents, Downloads and media folders to the host's home
+# folder; they become plain folders of the prefix, so that nothing a program under test puts
+# there (a desktop shortcut, a document) lands in the home folder or is kept between runs.
+for link in "$prefix"/drive_c/users/*/*; do
+  if [ -L "$link" ]; then rm -f "$link" && mkdir "$link"; fi
+done
 echo "Wine prefix $prefix on display :$display"

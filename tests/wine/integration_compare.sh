@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# What the demo package (docs/examples/demo.json) leaves in the system besides its files, made
+# by the real stub under Wine and by `vizodiz run` on a fresh simulated Windows 7 (32-bit, as
+# the Wine prefix is). wizard_driver.exe walks the stub's wizard under Wine as the default user.
+# Then both must agree on:
+#   - the walk through the wizard, as in wizard_walk.sh, and the exit code 0;
+#   - the registry: the package's own keys, the remembered installation folder and the uninstall
+#     registration, from `wine reg query /s` and from the machine's registry.reg;
+#   - the INI files the package writes, byte for byte;
+#   - the shortcuts: where each lies, and what lnkinfo reads from it (target, working folder,
+#     arguments, icon), with the icon index and the show command read from the link's header;
+#   - the files the package edits, byte for byte, and against the bytes the edits must give;
+#   - the uninstall log, as `vizodiz info` shows it for each installed uninstaller.
+# The user's profile folder (C:\users\root under Wine, C:\Users\User on the machine) is
+# <Profile> on both sides. Each comparison says what it compared; one that finds nothing to
+# compare fails. The normalised results stay in the artifacts folder with pictures of the pages.
+#   integration_compare.sh STATE WIN32_DIR VIZODIZ ARTIFACTS_DIR
+set -u
+state=$1
+win32=$(cd "$2" && pwd)
+tool=$3
+artifacts=$4
+here=$(cd "$(dirname "$0")" && pwd)
+manifest=$here/../../docs/examples/demo.json
+# shellcheck disable=SC1091
+. "$state/env"
+# Wine's shell link object starts winemenubuilder for every link it saves, which would write
+# menu entries into the host's home folder.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
+work=$(mktemp -d)
+# shellcheck source=tests/wine/walk_common.sh
+. "$here/walk_common.sh"
+trap walk_cleanup EXIT
+fail=0
+problem() { echo "FAIL: $*"; fail=1; }
+
+product='Example Tool'
+folder_win="C:\\Program Files\\$product"
+"$tool" build "$manifest" -o "$work/setup.exe" --stub "$win32/vizodiz-stub.exe" >"$work/build.out" 2>&1 ||
+  { cat "$work/build.out"; echo "FAIL: the demo package was not built"; exit 1; }
+
+# What the demo writes, by its manifest: the registry keys it writes, the one the installation
+# folder is remembered in and the uninstall registration (HKEY_CURRENT_USER on the NT family,
+# HKEY_LOCAL_MACHINE when it is asked for); its INI files; the files it edits with the bytes
+# they must hold afterwards; and how many shortcuts it asks for.
+registration='Software\Microsoft\Windows\CurrentVersion\Uninstall\Example Tool'
+registry_keys=('HKLM\Software\Example' 'HKCU\Software\Example' "HKLM\\$registration" "HKCU\\$registration")
+ini_files=('C:\Windows\example.ini' "$folder_win\\Data\\paths.ini")
+edited_files=('Docs\licence.txt' 'Data\settings.ini')
+docs=$here/../../docs/examples/complete
+{ cat "$docs/licence.txt"; printf '\r\nInstalled in %s.' "$folder_win"; } >"$work/expected-licence.txt"
+sed 's/^Option=1$/Option=2/' "$docs/settings.ini" >"$work/expected-settings.ini"
+expected_edits=("$work/expected-licence.txt" "$work/expected-settings.ini")
+shortcuts_asked=3
+
+# A Windows path on a side as the host sees it: C:\... below the side's drive C.
+host_path() {  # DRIVE_C WINDOWS_PATH
+  local rest=${2#?:\\}
+  echo "$1/${rest//\\//}"
+}
+# The side's user profile folder becomes <Profile>; the rest of a text stays as it is.
+profile_normalise() {  # PROFILE
+  local escaped
+  escaped=$(sed -e 's/[][\\.*^$/]/\\&/g' <<<"$1")
+  sed -e "s/$escaped/<Profile>/Ig"
+}
+
+# ---- Under Wine ----------------------------------------------------------------------------
+wine_c=$WINEPREFIX/drive_c
+wine_profile=$(wine cmd /c echo '%USERPROFILE%' 2>/dev/null | tr -d '\r')
+[ -n "$wine_profile" ] && [ "$wine_profile" != '%USERPROFILE%' ] || { echo "FAIL: no user profile under Wine"; exit 1; }
+# A run before this one (the fixture's prefix lives on between runs) may have left its traces.
+rm -rf "$(host_path "$wine_c" "$folder_win")"
+for f in "${ini_files[@]}"; do rm -f "$(host_path "$wine_c" "$f")"; done
+for key in "${registry_keys[@]}"; do wine reg delete "$key" /f >/dev/null 2>&1; done
+find "$wine_c/users" "$wine_c/ProgramData" -name '*.lnk' -path "*$product*" -delete 2>/dev/null
+touch -d '1 minute ago' "$work/before-wine"
+
+walk_set_look
+walk_under_wine
+wineserver -w
+
+wine_lnk=()
+while IFS= read -r -d '' f; do wine_lnk+=("$f"); done < <(find "$wine_c/users" "$wine_c/ProgramData" -name '*.lnk' \
+  -newer "$work/before-wine" -print0 2>/dev/null | LC_ALL=C sort -z)
+for key in "${registry_keys[@]}"; do
+  # reg prints its refusal of a key that is not there on the standard output.
+  out=$(wine reg query "$key" /s 2>/dev/null) && echo "$out"
+done | python3 "$here/registry_lines.py" query | profile_normalise "$wine_profile" | LC_ALL=C sort >"$work/wine-registry.txt"
+
+# ---- On the simulated machine --------------------------------------------------------------
+machine=$work/machine
+walk_simulated
+sim_c=$machine/drives/c
+sim_user=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1])).get("user", "User"))' "$machine/machine.json")
+sim_profile="C:\\Users\\$sim_user"
+sim_lnk=()
+while IFS= read -r -d '' f; do sim_lnk+=("$f"); done < <(find "$sim_c" -name '*.lnk' -print0 | LC_ALL=C sort -z)
+python3 "$here/registry_lines.py" regfile "$machine/registry.reg" "${registry_keys[@]}" |
+  profile_normalise "$sim_profile" | LC_ALL=C sort >"$work/sim-registry.txt"
+
+mkdir -p "$artifacts"
+compare() {  # WHAT WINE_FILE SIM_FILE: the two normalised results, kept and diffed
+  cp "$2" "$artifacts/wine-$1.txt"
+  cp "$3" "$artifacts/sim-$1.txt"
+  diff -u --label "wine $1" --label "simulated $1" "$2" "$3" || problem "the $1 differ"
+}
+
+# ---- The walk ------------------------------------------------------------------------------
+walk_normalise <"$work/wine.out" >"$work/wine-walk.txt"
+walk_normalise <"$work/sim.out" >"$work/sim-walk.txt"
+[ "$walk_driver_status" = 0 ] || { problem "the driver ended with $walk_driver_status"; cat "$work/wine.err"; }
+echo "walk: $(grep -c '^  screen:$' "$work/wine-walk.txt") pages under Wine, $(grep -c '^  screen:$' "$work/sim-walk.txt") simulated"
+grep -qx 'exit code: 0' "$work/wine-walk.txt" || problem "the stub did not end with exit code 0 under Wine"
+grep -qx 'exit code: 0' "$work/sim-walk.txt" || problem "the installer did not end with exit code 0 on the simulated machine"
+compare walks "$work/wine-walk.txt" "$work/sim-walk.txt"
+
+# ---- The registry --------------------------------------------------------------------------
+echo "registry: $(grep -c $'\t' "$work/sim-registry.txt") values in $(grep -vc $'\t' "$work/sim-registry.txt") keys simulated," \
+  "$(grep -c $'\t' "$work/wine-registry.txt") values in $(grep -vc $'\t' "$work/wine-registry.txt") keys under Wine"
+compare registry "$work/wine-registry.txt" "$work/sim-registry.txt"
+# What the demo's lists must leave, whatever both sides agree on: the text, DWORD and binary
+# values, the first of two writes of the same value where the second only writes an absent
+# one, the remembered folder, and the registration with the uninstaller's path; a value and a
+# key the list deletes after writing them are gone.
+tool_key_hklm='hkey_local_machine\software\example\tool'
+tool_key_hkcu='hkey_current_user\software\example\tool'
+for line in "$tool_key_hklm"$'\tVersion\tREG_SZ\t1.0' "$tool_key_hklm"$'\tRuns\tREG_DWORD\t0x00000003' \
+            "$tool_key_hklm"$'\tSignature\tREG_BINARY\t0A1B2C' "$tool_key_hklm"$'\tInstallDir\tREG_SZ\t'"$folder_win" \
+            "$tool_key_hkcu"$'\tTheme\tREG_SZ\tclassic'; do
+  grep -qxF -- "$line" "$work/sim-registry.txt" || problem "the simulated registry lacks: $line"
+done
+grep -qiF $'uninstall\\example tool\tDisplayName\tREG_SZ\tExample Tool' "$work/sim-registry.txt" ||
+  problem "the simulated registry has no uninstall registration with the product's name"
+grep -qiF $'uninstall\\example tool\tUninstallString\tREG_SZ\t' "$work/sim-registry.txt" ||
+  problem "the simulated registration has no UninstallString"
+grep -qF $'\tObsolete\t' "$work/sim-registry.txt" && problem "the value Obsolete, which the registry list deletes, is still there"
+grep -qF "$tool_key_hkcu\\cache" "$work/sim-registry.txt" && problem "the key Cache, which the registry list deletes, is still there"
+
+# ---- The INI files -------------------------------------------------------------------------
+: >"$work/wine-ini.txt"
+: >"$work/sim-ini.txt"
+found=0
+for f in "${ini_files[@]}"; do
+  for side in wine sim; do
+    c=$wine_c; [ $side = sim ] && c=$sim_c
+    p=$(host_path "$c" "$f")
+    if [ -f "$p" ]; then
+      { echo "== $f"; od -An -c "$p"; } >>"$work/$side-ini.txt"
+      [ $side = sim ] && found=$((found + 1))
+    else
+      echo "== $f: none" >>"$work/$side-ini.txt"
+    fi
+  done
+done
+echo "INI files: $found of ${#ini_files[@]} written on the simulated machine"
+[ "$found" = "${#ini_files[@]}" ] || problem "the simulated machine lacks INI files the package writes"
+compare ini-files "$work/wine-ini.txt" "$work/sim-ini.txt"
+
+# ---- The shortcuts -------------------------------------------------------------------------
+# One block per shortcut: its Windows path, what lnkinfo reads (the times and sizes it reads
+# are the target's and the moment's), and from the header the icon index (offset 0x38) and the
+# show command (0x3C), which lnkinfo and Wine's reader misreport.
+shortcut_blocks() {  # DRIVE_C PROFILE FILES...
+  local c=$1 profile=$2 f
+  shift 2
+  for f in "$@"; do
+    echo "== C:\\$(sed 's,/,\\,g' <<<"${f#"$c"/}")"
+    lnkinfo "$f" 2>&1 | tr -d '\r' | sed -n -E 's/^\s*(Local path|Network path|Relative path|Working directory|Command line arguments|Icon location|Description|Environment variables location)\s*: /  \1: /p'
+    echo "  icon index: $(od -An -t d4 -j $((0x38)) -N 4 "$f" | tr -d ' ')"
+    echo "  show command: $(od -An -t d4 -j $((0x3C)) -N 4 "$f" | tr -d ' ')"
+  done | profile_normalise "$profile" | sed -E 's/^== C:\\(users|Users)\\/== C:\\Users\\/'
+}
+shortcut_blocks "$wine_c" "$wine_profile" "${wine_lnk[@]}" >"$work/wine-shortcuts.txt"
+shortcut_blocks "$sim_c" "$sim_profile" "${sim_lnk[@]}" >"$work/sim-shortcuts.txt"
+echo "shortcuts: ${#sim_lnk[@]} simulated, ${#wine_lnk[@]} under Wine, $shortcuts_asked asked for"
+[ "${#sim_lnk[@]}" = "$shortcuts_asked" ] || problem "the simulated machine has ${#sim_lnk[@]} shortcuts, not $shortcuts_asked"
+[ "${#wine_lnk[@]}" = "$shortcuts_asked" ] || problem "Wine has ${#wine_lnk[@]} new shortcuts, not $shortcuts_asked"
+compare shortcuts "$work/wine-shortcuts.txt" "$work/sim-shortcuts.txt"
+# The show commands the demo asks for: normal (1) in the Start menu, maximised (3) on the
+# desktop, minimised and inactive (7) for the licence.
+for expect in 'Programs\Example Tool\Example Tool.lnk:1' 'Desktop\Example Tool.lnk:3' 'Programs\Example Tool\Licence.lnk:7'; do
+  awk -v name="${expect%:*}" -v show="${expect##*:}" '
+    /^== / { here = substr($0, length($0) - length(name) + 1) == name }
+    here && $0 == "  show command: " show { found = 1 }
+    END { exit !found }' "$work/sim-shortcuts.txt" || problem "no shortcut ...\\${expect%:*} with show command ${expect##*:} simulated"
+done
+
+# ---- The edited files ----------------------------------------------------------------------
+checked=0
+for i in "${!edited_files[@]}"; do
+  name=${edited_files[$i]}
+  w=$(host_path "$wine_c" "$folder_win\\$name")
+  s=$(host_path "$sim_c" "$folder_win\\$name")
+  if [ ! -f "$w" ] || [ ! -f "$s" ]; then
+    problem "$name is missing (Wine: $([ -f "$w" ] && echo yes || echo no), simulated: $([ -f "$s" ] && echo yes || echo no))"
+    continue
+  fi
+  checked=$((checked + 1))
+  cp "$w" "$artifacts/wine-$(basename "$s")"
+  cp "$s" "$artifacts/sim-$(basename "$s")"
+  cmp -s "$w" "$s" || { problem "$name differs between Wine and the simulated machine";
+                        diff -u --label wine --label simulated <(od -An -c "$w") <(od -An -c "$s"); }
+  cmp -s "$s" "${expected_edits[$i]}" || { problem "$name is not as the edits make it";
+                                          diff -u --label expected --label simulated <(od -An -c "${expected_edits[$i]}") <(od -An -c "$s"); }
+done
+echo "edited files: $checked of ${#edited_files[@]} compared"
+
+# ---- The uninstall log ---------------------------------------------------------------------
+uninstaller=$folder_win\\uninstall.exe
+log_lines() {  # DRIVE_C PROFILE: the log without its first line, which names the host's path
+  "$tool" info "$(host_path "$1" "$uninstaller")" 2>&1 | tr -d '\r' | sed '1{/uninstall\.exe/d}' | profile_normalise "$2"
+}
+log_lines "$wine_c" "$wine_profile" >"$work/wine-log.txt"
+log_lines "$sim_c" "$sim_profile" >"$work/sim-log.txt"
+echo "uninstall log: $(grep -c '^record at offset' "$work/sim-log.txt") records simulated"
+grep -q 'type 4661' "$work/sim-log.txt" || problem "the simulated log has no installed files"
+grep -q 'type 4662' "$work/sim-log.txt" || problem "the simulated log has no shortcuts"
+grep -q 'the log is complete' "$work/sim-log.txt" || problem "the simulated log is not complete"
+compare uninstall-logs "$work/wine-log.txt" "$work/sim-log.txt"
+
+echo "pictures, transcripts and what was compared: $artifacts"
+[ $fail = 0 ] && echo ok || echo FAIL
+exit $fail
