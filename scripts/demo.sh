@@ -10,6 +10,26 @@ cd "$(dirname "$0")/.."
 stub=build/win32/vizodiz-stub.exe
 tool=build/vizodiz
 demo=build/demo
+registration=('HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Example Tool'
+              'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Example Tool')
+
+# Every shell link below a drive C: its path, and what lnkinfo reads from it.
+show_shortcuts() {  # DRIVE_C
+  local f found=0
+  while IFS= read -r -d '' f; do
+    found=1
+    echo "  C:\\$(sed 's,/,\\,g' <<<"${f#"$1"/}")"
+    if command -v lnkinfo >/dev/null; then
+      lnkinfo "$f" | tr -d '\r' | sed -n -E 's/^\s*(Local path|Working directory|Command line arguments|Icon location)\s*: /      \1: /p'
+    fi
+    echo "      show command: $(od -An -t d4 -j $((0x3C)) -N 4 "$f" | tr -d ' ') (1 normal, 3 maximised, 7 minimised)"
+  done < <(find "$1" -name '*.lnk' -print0 | sort -z)
+  [ $found = 1 ] || echo "  no shortcuts"
+}
+# Lines KEY<tab>NAME<tab>TYPE<tab>DATA (tests/wine/registry_lines.py) as a short listing.
+show_registration() {
+  awk -F '\t' 'NF == 1 { print "  " $1; n++ } NF > 1 { print "      " $2 " = " $4 " (" $3 ")" } END { if (!n) print "  no uninstall registration" }'
+}
 rm -rf "$demo"
 mkdir -p "$demo"
 
@@ -33,6 +53,11 @@ echo
 echo "== the uninstall log the installation appended to the uninstaller"
 "$tool" info "$demo/machine/drives/c/Program Files (x86)/Example Tool/uninstall.exe" > "$demo/log.txt"
 sed -n '1,5p;/type 4661/,$p' "$demo/log.txt"
+echo
+echo "== the shortcuts and the uninstall registration on the simulated machine"
+show_shortcuts "$demo/machine/drives/c"
+python3 tests/wine/registry_lines.py --keep-case regfile "$demo/machine/registry.reg" "${registration[@]}" \
+  'HKLM\Software\WOW6432Node\Microsoft\Windows\CurrentVersion\Uninstall\Example Tool'  | show_registration
 
 echo
 echo "== a download cut short: the same setup file without its last 100 bytes, run on a new machine"
@@ -48,6 +73,8 @@ trap 'tests/wine/wine_env.sh stop "$state"' EXIT
 tests/wine/wine_env.sh start "$state"
 # shellcheck disable=SC1091
 . "$state/env"
+# No menu entries for the shortcuts in the host's home folder.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
 mkdir -p "$demo/shots"
 code=0
 (cd "$demo" && timeout 120 wine "$PWD/../win32/wizard_driver.exe" "$(winepath -w "$PWD/setup.exe")" \
@@ -56,3 +83,9 @@ prefix_folder="$WINEPREFIX/drive_c/Program Files/Example Tool"
 echo "files installed under Wine:"
 (cd "$prefix_folder" && find . -type f -printf '  %p (%s bytes)\n' | sort)
 echo "pictures of every page: $demo/shots/"
+echo "shortcuts under Wine:"
+show_shortcuts "$WINEPREFIX/drive_c"
+echo "uninstall registration under Wine:"
+for key in "${registration[@]}"; do
+  if out=$(wine reg query "$key" /s 2>/dev/null); then echo "$out"; fi
+done | python3 tests/wine/registry_lines.py --keep-case query | show_registration

@@ -85,7 +85,7 @@ while IFS= read -r -d '' f; do wine_lnk+=("$f"); done < <(find "$wine_c/users" "
   -newer "$work/before-wine" -print0 2>/dev/null | LC_ALL=C sort -z)
 for key in "${registry_keys[@]}"; do
   # reg prints its refusal of a key that is not there on the standard output.
-  out=$(wine reg query "$key" /s 2>/dev/null) && echo "$out"
+  if out=$(wine reg query "$key" /s 2>/dev/null); then echo "$out"; fi
 done | python3 "$here/registry_lines.py" query | profile_normalise "$wine_profile" | LC_ALL=C sort >"$work/wine-registry.txt"
 
 # ---- On the simulated machine --------------------------------------------------------------

@@ -3,11 +3,12 @@
 `reg query KEY /s` under Wine or from a simulated machine's registry.reg, so that the two can
 be compared line by line:
 
-  registry_lines.py query < REG_QUERY_OUTPUT
-  registry_lines.py regfile REGISTRY.REG KEY...
+  registry_lines.py [--keep-case] query < REG_QUERY_OUTPUT
+  registry_lines.py [--keep-case] regfile REGISTRY.REG KEY...
 
 Keys are written with the root's full name and in lower case (Windows matches key names without
-regard to case; the two sides spell keys such as SOFTWARE differently). The default value is
+regard to case; the two sides spell keys such as SOFTWARE differently), or as they are spelt with
+--keep-case. The default value is
 named @. Texts (REG_SZ, REG_EXPAND_SZ) are shown up to their first NUL, as `reg query` shows
 them; a DWORD as 0x followed by eight hexadecimal digits; other data as upper-case hexadecimal
 bytes. regfile prints the keys at or below the given keys (full names, any case) only.
@@ -19,10 +20,14 @@ ROOTS = {"HKLM": "HKEY_LOCAL_MACHINE", "HKCU": "HKEY_CURRENT_USER", "HKCR": "HKE
          "HKU": "HKEY_USERS"}
 
 
+KEEP_CASE = False
+
+
 def key_name(key):
     root, _, rest = key.partition("\\")
     root = ROOTS.get(root.upper(), root.upper())
-    return (root + ("\\" + rest if rest else "")).lower()
+    name = root + ("\\" + rest if rest else "")
+    return name if KEEP_CASE else name.lower()
 
 
 def value_line(key, name, type_name, data):
@@ -70,7 +75,7 @@ def parse_quoted(text, at):
 
 
 def from_regfile(text, wanted):
-    wanted = [key_name(k) for k in wanted]
+    wanted = [key_name(k).lower() for k in wanted]
     lines, key, keep = [], None, False
     # Hexadecimal data continues on the next line after a backslash.
     text = text.replace("\r", "").replace("\\\n  ", "")
@@ -79,7 +84,8 @@ def from_regfile(text, wanted):
             continue
         if line.startswith("["):
             key = key_name(line[1:-1])
-            keep = any(key == w or key.startswith(w + "\\") for w in wanted)
+            folded = key.lower()
+            keep = any(folded == w or folded.startswith(w + "\\") for w in wanted)
             if keep:
                 lines.append(key)
             continue
@@ -107,11 +113,15 @@ def from_regfile(text, wanted):
 
 
 def main():
-    if len(sys.argv) >= 2 and sys.argv[1] == "query":
+    global KEEP_CASE
+    args = sys.argv[1:]
+    if args[:1] == ["--keep-case"]:
+        KEEP_CASE, args = True, args[1:]
+    if len(args) >= 1 and args[0] == "query":
         lines = from_query(sys.stdin.buffer.read().decode("latin-1"))
-    elif len(sys.argv) >= 4 and sys.argv[1] == "regfile":
-        with open(sys.argv[2], "rb") as f:
-            lines = from_regfile(f.read().decode("latin-1"), sys.argv[3:])
+    elif len(args) >= 3 and args[0] == "regfile":
+        with open(args[1], "rb") as f:
+            lines = from_regfile(f.read().decode("latin-1"), args[2:])
     else:
         sys.exit(__doc__)
     sys.stdout.buffer.write("".join(line + "\n" for line in lines).encode("latin-1"))
