@@ -107,8 +107,20 @@ compare() {  # WHAT WINE_FILE SIM_FILE: the two normalised results, kept and dif
 }
 
 # ---- The walk ------------------------------------------------------------------------------
-walk_normalise <"$work/wine.out" >"$work/wine-walk.txt"
-walk_normalise <"$work/sim.out" >"$work/sim-walk.txt"
+# The progress page of this small package may pass too fast under Wine for the driver to see
+# it settle; it is left out on both sides (install_compare.sh compares it).
+without_progress_page() {
+  walk_normalise |
+    awk '
+      function flush() { if (!installing) printf "%s", block; block = ""; held = 0; installing = 0 }
+      /^  screen:$/ { flush(); held = 1; block = $0 "\n"; next }
+      held && /^    \| / { block = block $0 "\n"; if ($0 ~ /rich text 1046 "Installing"/) installing = 1; next }
+      held { flush() }
+      { print }
+      END { flush() }'
+}
+without_progress_page <"$work/wine.out" >"$work/wine-walk.txt"
+without_progress_page <"$work/sim.out" >"$work/sim-walk.txt"
 [ "$walk_driver_status" = 0 ] || { problem "the driver ended with $walk_driver_status"; cat "$work/wine.err"; }
 echo "walk: $(grep -c '^  screen:$' "$work/wine-walk.txt") pages under Wine, $(grep -c '^  screen:$' "$work/sim-walk.txt") simulated"
 grep -qx 'exit code: 0' "$work/wine-walk.txt" || problem "the stub did not end with exit code 0 under Wine"
