@@ -21,6 +21,7 @@ win32=$(cd "$2" && pwd)
 tool=$3
 artifacts=$4
 here=$(cd "$(dirname "$0")" && pwd)
+command -v lnkinfo >/dev/null || { echo "FAIL: lnkinfo (liblnk-utils) is needed to read the shortcuts"; exit 1; }
 manifest=$here/../../docs/examples/demo.json
 # shellcheck disable=SC1091
 . "$state/env"

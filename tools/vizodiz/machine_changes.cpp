@@ -83,7 +83,7 @@ MachineSnapshot TakeSnapshot() {
 }
 
 void PrintChanges(const MachineSnapshot& before, const MachineSnapshot& after) {
-  std::vector<std::string> written, removed, set, deleted;
+  std::vector<std::string> written, removed, keysAdded, valuesAdded, valuesChanged, deleted;
   for (const auto& [path, state] : after.files) {
     auto it = before.files.find(path);
     if (it == before.files.end() || it->second.size != state.size || it->second.modified != state.modified)
@@ -93,7 +93,10 @@ void PrintChanges(const MachineSnapshot& before, const MachineSnapshot& after) {
     if (!after.files.count(path)) removed.push_back(path);
   for (const auto& [name, value] : after.registry) {
     auto it = before.registry.find(name);
-    if (it == before.registry.end() || it->second != value) set.push_back(name);
+    if (it == before.registry.end())
+      (value == "(key)" ? keysAdded : valuesAdded).push_back(name);
+    else if (it->second != value)
+      valuesChanged.push_back(name);
   }
   for (const auto& [name, value] : before.registry)
     if (!after.registry.count(name)) deleted.push_back(name);
@@ -105,11 +108,12 @@ void PrintChanges(const MachineSnapshot& before, const MachineSnapshot& after) {
            Attributes(path).c_str());
   if (!removed.empty()) printf("  files removed: %zu\n", removed.size());
   for (const std::string& path : removed) printf("    %s\n", path.c_str());
-  printf("  registry keys and values set: %zu\n", set.size());
-  for (const std::string& name : set) {
-    const std::string& value = after.registry.at(name);
-    printf("    %s%s%s\n", name.c_str(), value == "(key)" ? "" : " = ", value == "(key)" ? "" : value.c_str());
-  }
+  printf("  registry keys created: %zu\n", keysAdded.size());
+  for (const std::string& name : keysAdded) printf("    %s\n", name.c_str());
+  printf("  registry values set: %zu\n", valuesAdded.size() + valuesChanged.size());
+  for (const std::string& name : valuesAdded) printf("    %s = %s\n", name.c_str(), after.registry.at(name).c_str());
+  for (const std::string& name : valuesChanged)
+    printf("    %s = %s (was %s)\n", name.c_str(), after.registry.at(name).c_str(), before.registry.at(name).c_str());
   if (!deleted.empty()) printf("  registry keys and values removed: %zu\n", deleted.size());
   for (const std::string& name : deleted) printf("    %s\n", name.c_str());
   auto pending = sim::PendingRenames();
