@@ -371,12 +371,12 @@ TEST_F(ShortcutsTest, LinkFilesReadBackWithLnkinfo) {
 
   struct {
     std::string link, target, workingFolder, arguments, icon;
-    uint32_t showCommand;
+    uint32_t iconIndex, showCommand;
   } cases[] = {
       {kPrograms10 + "\\Vendor\\App.lnk", "C:\\Program Files\\Demo\\bin\\app.exe", "C:\\Program Files\\Demo\\bin",
-       "/open \"C:\\Windows\"", "C:\\Program Files\\Demo\\app.ico", 7},
-      {kDesktop10 + "\\App.lnk", "C:\\Program Files\\Demo\\bin\\app.exe", "C:\\Program Files\\Demo\\bin", "", "", 3},
-      {kPrograms10 + "\\Data.lnk", "C:\\Program Files\\Demo\\Data", "C:\\Program Files\\Demo", "", "", 1},
+       "/open \"C:\\Windows\"", "C:\\Program Files\\Demo\\app.ico", 3, 7},
+      {kDesktop10 + "\\App.lnk", "C:\\Program Files\\Demo\\bin\\app.exe", "C:\\Program Files\\Demo\\bin", "", "", 0, 3},
+      {kPrograms10 + "\\Data.lnk", "C:\\Program Files\\Demo\\Data", "C:\\Program Files\\Demo", "", "", 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.link);
@@ -391,14 +391,17 @@ TEST_F(ShortcutsTest, LinkFilesReadBackWithLnkinfo) {
     EXPECT_EQ(LnkField(report, "Drive type"), "Fixed (3)") << report;
     Bytes bytes = machine_->ReadFile(c.link);
     ASSERT_GE(bytes.size(), 0x4Cu);
-    uint32_t show = 0;
-    for (int i = 3; i >= 0; --i) show = show << 8 | static_cast<uint8_t>(bytes[0x3C + i]);
-    EXPECT_EQ(show, c.showCommand);
+    auto u32At = [&bytes](size_t at) {
+      uint32_t value = 0;
+      for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+      return value;
+    };
+    EXPECT_EQ(u32At(0x3C), c.showCommand);
+    EXPECT_EQ(u32At(0x38), c.iconIndex);
   }
-  // The existing target's size is in the header; the icon index of the Start-menu link too.
+  // The existing target's size is in the header.
   Bytes app = machine_->ReadFile(kPrograms10 + "\\Vendor\\App.lnk");
   EXPECT_EQ(static_cast<uint8_t>(app[0x34]), std::string("an installed program").size());
-  EXPECT_EQ(static_cast<uint8_t>(app[0x38]), 3);
 }
 
 // The shell's name for the saved file: its extension replaces the one asked for when that is
