@@ -104,6 +104,7 @@ set(VIZODIZ_SIM_PLATFORM_SOURCES
   src/platform/sim/window_user.cpp
   src/platform/sim/window_drawing.cpp
   src/platform/sim/shell.cpp
+  src/platform/sim/shell_link_file.cpp
   src/platform/sim/restart.cpp
   src/platform/sim/folder_names.cpp
 )

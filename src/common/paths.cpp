@@ -30,3 +30,12 @@ bool SameTextIgnoringCase(const char* a, const char* b) {
     if (!x) return true;
   }
 }
+
+bool StartsWithTextIgnoringCase(const char* text, const char* prefix) {
+  for (; *prefix; ++text, ++prefix) {
+    char x = (*text >= 'A' && *text <= 'Z') ? static_cast<char>(*text + 32) : *text;
+    char y = (*prefix >= 'A' && *prefix <= 'Z') ? static_cast<char>(*prefix + 32) : *prefix;
+    if (x != y) return false;
+  }
+  return true;
+}

@@ -10,3 +10,5 @@ void StripBackslash(char* path);
 void CopyText(char* destination, const char* source, size_t capacity);
 // Compares two texts without regard to the case of the letters A to Z.
 bool SameTextIgnoringCase(const char* a, const char* b);
+// True when text begins with prefix, compared as SameTextIgnoringCase compares.
+bool StartsWithTextIgnoringCase(const char* text, const char* prefix);

@@ -51,10 +51,8 @@ void ReadRememberedFromRegistry(const LanguageBlock* l) {
 }
 
 void ReadRememberedFromIni(const LanguageBlock* l) {
-  uint32_t length = ExpandVariables(nullptr, l->folderIniFile, kExpansionScratchSize);
-  char* file = static_cast<char*>(AllocRetry(length + 1));
+  char* file = NewExpandedText(l->folderIniFile);
   if (!file) return;
-  ExpandVariables(file, l->folderIniFile, length + 1);
   if (plat::ProfileGetString(l->folderIniSection, l->folderIniKey, "", g_text.secondPath, plat::kMaxPath, file) == 0)
     g_text.secondPath[0] = 0;
   FreeBlock(file);

@@ -206,3 +206,11 @@ uint32_t ExpandVariables(char* destination, const char* text, uint32_t capacity)
   FreeBlock(s.text);
   return s.length;
 }
+
+char* NewExpandedText(const char* text) {
+  uint32_t length = ExpandVariables(nullptr, text, kExpansionScratchSize);
+  if (length >= kExpansionScratchSize) length = kExpansionScratchSize - 1;
+  char* expanded = static_cast<char*>(AllocRetry(length + 1));
+  if (expanded) ExpandVariables(expanded, text, length + 1);
+  return expanded;
+}

@@ -11,6 +11,10 @@ constexpr uint32_t kExpansionScratchSize = 65500;
 // null (measuring). destination and text may be the same buffer.
 uint32_t ExpandVariables(char* destination, const char* text, uint32_t capacity);
 
+// The expanded text in a new block (at most kExpansionScratchSize - 1 characters), to be
+// released with FreeBlock; null when the memory cannot be had.
+char* NewExpandedText(const char* text);
+
 // Replaces the token held in token (room: at least 260 bytes) by its value. An unknown name
 // gives the empty value; a value that cannot be found leaves the token as it is.
 void ExpandVariable(char* token);

@@ -61,6 +61,7 @@ enum RecordType : uint16_t {
   kRecordFileEditList = 5186,
   kRecordScreenSizes = 5188,
   kRecordUninstallData = 5189,
+  kRecordRegistrationValues = 5190,
   kRecordDataSection = 0x7F7F,
 };
 
@@ -440,6 +441,23 @@ constexpr uint8_t kIniList = 0x3B;
 constexpr uint8_t kRegistryList = 0x6E;
 constexpr uint8_t kFileEditList = 0xA5;
 }  // namespace scramble
+
+// Registration values (record 5190, one per language, optional): more values of the product's
+// uninstall registration, written into the same key as "DisplayName" (and deleted with them
+// from the machine's key when the registration moves to the current user). NUL-terminated
+// texts "Name=Value", ended by an empty text. A value is
+//   "dword:" and 1 to 8 hexadecimal digits: a REG_DWORD;
+//   "uninstaller:" and a text: REG_SZ, the uninstaller's path in double quotes followed by the
+//     text (" /S" makes the quiet command line);
+//   anything else: REG_SZ, with path variables expanded (the installation folder without its
+//     trailing backslash).
+// A text without '=' or with an empty name is skipped.
+namespace registration_values {
+constexpr char kSeparator = '=';
+constexpr char kDwordPrefix[] = "dword:";
+constexpr char kUninstallerPrefix[] = "uninstaller:";
+constexpr uint32_t kMaxDwordDigits = 8;
+}  // namespace registration_values
 
 // The uninstall log: records in the package's record framing (u16 type, u16 flags, u32
 // payload length) appended to the installed uninstaller's own file. A counted string is a

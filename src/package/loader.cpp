@@ -143,6 +143,7 @@ int ReadRecords(Loading& l) {
           if (!l.resume) error = ScreenSizeRecord(l, header);
           break;
         case kRecordUninstallData: error = LanguageRecord(l, header, g_package.uninstallData); break;
+        case kRecordRegistrationValues: error = LanguageRecord(l, header, g_package.registrationValues); break;
         default: break;
       }
       if (error) return error;
@@ -305,6 +306,7 @@ void FreePackage() {
     Release(&g_package.registryLists[i]);
     Release(&g_package.fileEditLists[i]);
     Release(&g_package.uninstallData[i]);
+    Release(&g_package.registrationValues[i]);
     FreeBlock(g_package.languageFolders[i]);
   }
   memset(&g_package, 0, sizeof g_package);

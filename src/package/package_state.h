@@ -52,6 +52,7 @@ struct PackageState {
   Block registryLists[kMaxLanguages];
   Block fileEditLists[kMaxLanguages];
   Block uninstallData[kMaxLanguages];
+  Block registrationValues[kMaxLanguages];
   // Which of a language's INI, registry and file edit lists have been unscrambled (bits 0, 1, 2):
   // each is unscrambled in place once, when it is first applied.
   uint8_t unscrambledLists[kMaxLanguages];

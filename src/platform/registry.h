@@ -16,6 +16,7 @@ constexpr uint32_t kKeyQueryValue = 0x1;
 constexpr uint32_t kKeySetValue = 0x2;
 constexpr uint32_t kKeyCreateSubKey = 0x4;
 constexpr uint32_t kKeyEnumerateSubKeys = 0x8;
+constexpr uint32_t kDelete = 0x10000;
 constexpr uint32_t kKeyRead = 0x20019;
 constexpr uint32_t kKeyWrite = 0x20006;
 constexpr uint32_t kKeyAllAccess = 0xF003F;

@@ -15,12 +15,6 @@
 
 namespace {
 
-void PutHeader(uint8_t* at, uint16_t type, uint16_t flags, uint32_t length) {
-  WriteU16(at + record_header::kType, type);
-  WriteU16(at + record_header::kFlags, flags);
-  WriteU32(at + record_header::kLength, length);
-}
-
 // The last 8 bytes of the open file, when they are a terminator record: its flags, else -1.
 // size is the file's size.
 int32_t TerminatorFlags(plat::FileHandle file, uint32_t size) {
@@ -41,28 +35,23 @@ uint32_t BoundedLength(const char* text, uint32_t capacity) {
   return n;
 }
 
-bool StartsWithIgnoringCase(const char* text, const char* prefix) {
-  for (; *prefix; ++text, ++prefix) {
-    char a = *text, b = *prefix;
-    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-    if (a != b) return false;
-  }
-  return true;
-}
-
-// Appends a counted string (u16 length, the bytes) to out; length is at most 2 * 260.
-uint32_t PutCounted(uint8_t* out, const char* text, uint32_t length) {
-  WriteU16(out, static_cast<uint16_t>(length));
-  memcpy(out + uninstall_log::kCountedLengthSize, text, length);
-  return uninstall_log::kCountedLengthSize + length;
-}
-
 bool PassedOverByLoop(const FileEntry& entry) {
   return (entry.flags & entry_flag::kInSourceFolder) || (entry.flags & g_startup.osClass & entry_flag::kOsMask) == 0;
 }
 
 }  // namespace
+
+void PutLogRecordHeader(uint8_t* at, uint16_t type, uint16_t flags, uint32_t length) {
+  WriteU16(at + record_header::kType, type);
+  WriteU16(at + record_header::kFlags, flags);
+  WriteU32(at + record_header::kLength, length);
+}
+
+uint32_t PutCountedText(uint8_t* out, const char* text, uint32_t length) {
+  WriteU16(out, static_cast<uint16_t>(length));
+  memcpy(out + uninstall_log::kCountedLengthSize, text, length);
+  return uninstall_log::kCountedLengthSize + length;
+}
 
 bool EndsInCompletedLog(const char* path) {
   plat::FileHandle file = OpenExisting(path, kOpenRead);
@@ -88,9 +77,9 @@ int AppendFileRecord(plat::FileHandle file, uint8_t flags) {
   uint32_t at = 0;
   const char* base = g_text.uninstallerFolder;
   uint32_t baseLength = static_cast<uint32_t>(BoundedLength(base, sizeof g_text.uninstallerFolder));
-  if (slash && baseLength > 0 && baseLength <= folderLength + 1 && StartsWithIgnoringCase(path, base)) {
+  if (slash && baseLength > 0 && baseLength <= folderLength + 1 && StartsWithTextIgnoringCase(path, base)) {
     if (baseLength == folderLength + 1) {
-      at += PutCounted(record, ".", 1);
+      at += PutCountedText(record, ".", 1);
     } else {
       uint32_t subLength = folderLength - baseLength;
       WriteU16(record, static_cast<uint16_t>(2 + subLength));
@@ -100,9 +89,9 @@ int AppendFileRecord(plat::FileHandle file, uint8_t flags) {
       at = kCounted + 2 + subLength;
     }
   } else {
-    at += PutCounted(record, path, folderLength);
+    at += PutCountedText(record, path, folderLength);
   }
-  at += PutCounted(record + at, name, nameLength);
+  at += PutCountedText(record + at, name, nameLength);
   record[at++] = flags;
   return WriteExact(file, record, at);
 }
@@ -193,7 +182,7 @@ void WriteUninstallLog() {
   if (after == plat::kInvalidPosition || after < start) written = false;
   if (written) {
     uint8_t header[kRecordHeaderSize + uninstall_log::kCountSize];
-    PutHeader(header, uninstall_log::kFiles, 0, after - start);
+    PutLogRecordHeader(header, uninstall_log::kFiles, 0, after - start);
     WriteU32(header + kRecordHeaderSize, count);
     written = SetPosition(file, start - kRecordHeaderSize) == start - kRecordHeaderSize &&
               WriteExact(file, header, sizeof header) == 0 && SetPosition(file, after) == after;
@@ -216,7 +205,7 @@ void WriteUninstallLog() {
       if (block.size > 0 && IsWellFormedLogBlock(block.data, block.size)) WriteExact(file, block.data, block.size);
     }
     uint8_t terminator[kRecordHeaderSize];
-    PutHeader(terminator, uninstall_log::kTerminator, uninstall_log::kComplete, 0);
+    PutLogRecordHeader(terminator, uninstall_log::kTerminator, uninstall_log::kComplete, 0);
     WriteExact(file, terminator, sizeof terminator);
   }
   CloseFile(file);

@@ -7,6 +7,11 @@
 #include "package/file_list.h"
 #include "platform/types.h"
 
+// Writes a record header (type, flags, payload length) at at: kRecordHeaderSize bytes.
+void PutLogRecordHeader(uint8_t* at, uint16_t type, uint16_t flags, uint32_t length);
+// Writes a counted string (u16 length, then the bytes) at out; returns the bytes written.
+uint32_t PutCountedText(uint8_t* out, const char* text, uint32_t length);
+
 // True when the file at path ends in a terminator record with the complete flag.
 bool EndsInCompletedLog(const char* path);
 

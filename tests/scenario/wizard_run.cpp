@@ -8,6 +8,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/paths.h"
 #include "platform/sim/window_manager.h"
+#include "startup/installer_session.h"
 #include "startup/win_main.h"
 
 std::string Screen::Text(int id) const {
@@ -140,6 +141,7 @@ std::string WizardRun::Transcript() const {
 TestMachine& WizardTest::NewMachine(const std::string& preset, void (*edit)(nlohmann::json&)) {
   machine_.reset();
   machine_ = std::make_unique<TestMachine>(preset, edit);
+  ranOnMachine_ = false;
   return *machine_;
 }
 
@@ -163,6 +165,12 @@ WizardRun WizardTest::RunSetup(const std::string& bytes, const std::vector<std::
                                const std::string& commandLine) {
   WizardRun run;
   TestMachine& m = machine();
+  if (ranOnMachine_) {
+    // A new process on the same machine: the windows and classes of the last run are gone.
+    std::string error;
+    EXPECT_TRUE(sim::OpenMachine(m.folder(), &error)) << error;
+  }
+  ranOnMachine_ = true;
   m.WriteFile(kProgram, bytes);
   sim::Current().programPath = kProgram;
   for (const std::string& line : script) {
@@ -170,6 +178,7 @@ WizardRun WizardTest::RunSetup(const std::string& bytes, const std::vector<std::
     EXPECT_TRUE(sim::ReadUserAction(line, &action, &error)) << line << ": " << error;
   }
   sim::SetUserActions(script);
+  ResetInstallerState();  // each run is a new process
   size_t before = m.Events().size();
   std::string line = commandLine;
   run.exitCode = WinMain(nullptr, nullptr, line.data(), 1);

@@ -81,4 +81,5 @@ class WizardTest : public BuildTest {
 
  private:
   std::unique_ptr<TestMachine> machine_;
+  bool ranOnMachine_ = false;  // a later run on the same machine is a new process
 };

@@ -58,6 +58,7 @@ void ShowFileEditList(const std::string& scrambled, const std::string& what, Rep
 
 // Uninstall data block (5189): log records copied behind the installer's own.
 void ShowUninstallData(const std::string& block, const std::string& what, Report& out);
+void ShowRegistrationValues(const std::string& block, const std::string& what, Report& out);
 // One record of an uninstall log other than texts, files and shortcuts (registry keys,
 // folders, options, or a kind the installer does not know); throws Damage.
 void ShowLogRecord(uint16_t type, const std::string& payload, Report& out);

@@ -102,6 +102,7 @@ std::string RecordTypeName(uint16_t type) {
     case kRecordFileEditList: return "file edit list";
     case kRecordScreenSizes: return "screen-size table";
     case kRecordUninstallData: return "uninstall data block";
+    case kRecordRegistrationValues: return "registration values";
     case kRecordDataSection: return "data section";
     default: return Fmt("type %u", type);
   }

@@ -166,7 +166,8 @@ void InspectPackage(const PackageFile& package, const std::string& setupPath, co
   static const ListKind kLists[] = {{kRecordIniList, "INI list", ShowIniList},
                                     {kRecordRegistryList, "registry list", ShowRegistryList},
                                     {kRecordFileEditList, "file edit list", ShowFileEditList},
-                                    {kRecordUninstallData, "uninstall data block", ShowUninstallData}};
+                                    {kRecordUninstallData, "uninstall data block", ShowUninstallData},
+                                    {kRecordRegistrationValues, "registration values", ShowRegistrationValues}};
   FileLists fileLists;
   uint32_t pages = header && header->decoded ? PagesWithRecords(header->content) : 0xFFFFFFFF;
   for (int language = 0; language < package.languageCount; ++language) {

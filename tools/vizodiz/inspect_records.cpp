@@ -36,7 +36,8 @@ bool IsKnown(uint16_t type) {
     case kRecordRegistryList:
     case kRecordFileEditList:
     case kRecordScreenSizes:
-    case kRecordUninstallData: return true;
+    case kRecordUninstallData:
+    case kRecordRegistrationValues: return true;
     default: return false;
   }
 }
@@ -77,7 +78,7 @@ void ReadContent(std::istream& file, RecordInfo* r) {
 
 bool IsPerLanguage(uint16_t type) {
   return type == kRecordFileList || type == kRecordIniList || type == kRecordRegistryList ||
-         type == kRecordFileEditList || type == kRecordUninstallData;
+         type == kRecordFileEditList || type == kRecordUninstallData || type == kRecordRegistrationValues;
 }
 
 bool UnpackEnvelope(const std::string& payload, std::string* content, std::string* problem) {

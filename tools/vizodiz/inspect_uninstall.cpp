@@ -1,5 +1,7 @@
 // The uninstall data block (log records the installer copies behind its own) and the
 // uninstaller image.
+#include <strings.h>
+
 #include "inspect.h"
 #include "inspect_names.h"
 #include "inspect_reader.h"
@@ -87,6 +89,40 @@ void ShowUninstallData(const std::string& block, const std::string& what, Report
       return;
     }
   }
+}
+
+void ShowRegistrationValues(const std::string& block, const std::string& what, Report& out) {
+  Reader r(block);
+  for (int i = 0;; ++i) {
+    std::string text;
+    try {
+      text = r.Text("value");
+    } catch (const Damage& d) {
+      out.Problem(Fmt("%s at text %d: %s (the installer stops here)", what.c_str(), i, d.what()));
+      return;
+    }
+    if (text.empty()) break;
+    size_t separator = text.find(registration_values::kSeparator);
+    if (separator == std::string::npos || separator == 0) {
+      out.Line(Quote(text) + ": no name before '=', skipped by the installer");
+      continue;
+    }
+    std::string name = text.substr(0, separator), value = text.substr(separator + 1);
+    const std::string dword = registration_values::kDwordPrefix, uninstaller = registration_values::kUninstallerPrefix;
+    std::string shown;
+    if (strncasecmp(value.c_str(), dword.c_str(), dword.size()) == 0) {
+      std::string digits = value.substr(dword.size());
+      bool valid = !digits.empty() && digits.size() <= registration_values::kMaxDwordDigits &&
+                   digits.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+      shown = valid ? Fmt("DWORD %lu", std::stoul(digits, nullptr, 16)) : "DWORD " + Quote(digits) + ": not 1 to 8 hexadecimal digits, skipped";
+    } else if (strncasecmp(value.c_str(), uninstaller.c_str(), uninstaller.size()) == 0) {
+      shown = "the uninstaller's quoted path followed by " + Quote(value.substr(uninstaller.size()));
+    } else {
+      shown = "text " + Quote(value);
+    }
+    out.Line(Quote(name) + " = " + shown);
+  }
+  if (!r.AtEnd()) out.Line(Fmt("%zu byte(s) after the empty text, not read by the installer", r.left()));
 }
 
 void ShowUninstallerImage(const std::string& image, Report& out) {

@@ -193,7 +193,7 @@ std::string DefaultRegistryText(uint32_t platformId, uint32_t major, int bits) {
       node->SetValue("ProgramFilesDir (x86)", plat::kRegSz, text("C:\\Program Files (x86)"));
       node->SetValue("CommonFilesDir (x86)", plat::kRegSz, text("C:\\Program Files (x86)\\Common Files"));
     }
-    for (const char* sub : {"App Paths", "Run", "RunOnce", "Uninstall"}) node->AddSubkey(sub);
+    for (const char* sub : {"App Paths", "Run", "RunOnce", "SharedDLLs", "Uninstall"}) node->AddSubkey(sub);
   };
   folders(kCurrentVersion, "C:\\Program Files", both);
   if (both) folders(kCurrentVersion32, "C:\\Program Files (x86)", true);

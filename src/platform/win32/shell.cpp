@@ -52,3 +52,51 @@ bool BrowseForFolderDialog(WindowHandle owner, const char* title, char* path) {
 }
 
 }  // namespace plat
+
+namespace plat {
+
+namespace {
+
+// The shell link object and its two interfaces, by their fixed identifiers.
+const CLSID kClsidShellLink = {0x00021401, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+const IID kIidShellLinkA = {0x000214EE, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+const IID kIidPersistFile = {0x0000010B, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+}  // namespace
+
+int32_t WriteShellLink(const ShellLink& link, const char* path, char* savedPath) {
+  savedPath[0] = 0;
+  IShellLinkA* shellLink = nullptr;
+  HRESULT result = CoCreateInstance(kClsidShellLink, nullptr, CLSCTX_INPROC_SERVER, kIidShellLinkA,
+                                    reinterpret_cast<void**>(&shellLink));
+  if (FAILED(result) || !shellLink) return FAILED(result) ? result : E_FAIL;
+  // SetPath gives S_FALSE for a target that does not exist yet: the link is still made.
+  shellLink->SetPath(link.target);
+  if (link.workingFolder[0]) shellLink->SetWorkingDirectory(link.workingFolder);
+  if (link.arguments[0]) shellLink->SetArguments(link.arguments);
+  if (link.iconFile) shellLink->SetIconLocation(link.iconFile, link.iconIndex);
+  shellLink->SetShowCmd(link.showCommand);
+
+  IPersistFile* file = nullptr;
+  result = shellLink->QueryInterface(kIidPersistFile, reinterpret_cast<void**>(&file));
+  if (SUCCEEDED(result) && file) {
+    WCHAR widePath[MAX_PATH];
+    if (MultiByteToWideChar(CP_ACP, 0, path, -1, widePath, MAX_PATH) == 0) {
+      result = E_INVALIDARG;
+    } else {
+      result = file->Save(widePath, TRUE);
+      LPOLESTR current = nullptr;
+      if (SUCCEEDED(result) && file->GetCurFile(&current) == S_OK && current) {
+        if (WideCharToMultiByte(CP_ACP, 0, current, -1, savedPath, MAX_PATH, nullptr, nullptr) == 0) savedPath[0] = 0;
+      }
+      if (current) CoTaskMemFree(current);
+    }
+    file->Release();
+  } else if (SUCCEEDED(result)) {
+    result = E_NOINTERFACE;
+  }
+  shellLink->Release();
+  return result;
+}
+
+}  // namespace plat

@@ -127,6 +127,8 @@ enum SystemLibrary : unsigned char { kUser32, kGdi32, kAdvapi32, kShell32, kOle3
   X(kShell32, SHGetMalloc) \
   X(kShell32, SHGetPathFromIDListA) \
   X(kShell32, SHGetSpecialFolderLocation) \
+  X(kOle32, CoCreateInstance) \
+  X(kOle32, CoTaskMemFree) \
   X(kOle32, OleInitialize) \
   X(kOle32, OleUninitialize) \
   X(kComctl32, InitCommonControls) \

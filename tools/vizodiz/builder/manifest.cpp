@@ -15,7 +15,7 @@ Package ReadManifest(const nlohmann::json& manifest, const std::string& manifest
 Package ManifestReader::Read() {
   root_.Keys({"product", "codepage", "display", "wizard", "installedProductKey", "requiredPath",
               "downloadPrefix", "pictures", "backgrounds", "title", "uninstaller", "preview", "compression",
-              "languages",
+              "languages", "publisher", "version", "displayIcon", "helpLink", "estimatedSize",
               // defaults for every language
               "flags", "flags2", "defaultFolder", "folderRegistry", "folderIni", "pageOrder", "strings", "files",
               "ini", "registry", "fileEdits", "uninstallData", "uninstallerTexts"});

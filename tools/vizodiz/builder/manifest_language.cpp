@@ -1,5 +1,7 @@
 // Languages: the language block with its page order and string groups, and the per-language
 // lists (INI, registry, file edits, uninstall data).
+#include <cstdio>
+
 #include "builder/defaults.h"
 #include "package/format.h"
 #include "builder/manifest_names.h"
@@ -109,7 +111,39 @@ Language ManifestReader::ReadLanguage(const Node& lang, size_t index) {
   } else if (hasUninstaller && (b.flags & 0x20)) {
     out.uninstallData = defaults::RemovalData(*b.productName);
   }
+  if (hasUninstaller && (b.flags & language_flag::kRegisterUninstall)) out.registrationValues = RegistrationValues(out.files, *enc);
   return out;
+}
+
+// The values of the entry in the list of installed programs besides "DisplayName" and
+// "UninstallString": the installation folder, the size, the quiet command line, no Modify or
+// Repair button, and the optional icon, version, publisher and help link.
+std::vector<std::string> ManifestReader::RegistrationValues(const std::vector<FileEntry>& files, const TextEncoder& enc) const {
+  std::vector<std::string> values;
+  auto text = [&](const char* field, const char* name) {
+    if (root_.Has(field)) values.push_back(std::string(name) + "=" + root_.Get(field).Text(enc));
+  };
+  text("displayIcon", "DisplayIcon");
+  text("version", "DisplayVersion");
+  text("publisher", "Publisher");
+  text("helpLink", "HelpLink");
+  values.push_back("InstallLocation=#InstallDir#");
+  uint64_t kilobytes = 0;
+  if (root_.Has("estimatedSize")) {
+    kilobytes = root_.Get("estimatedSize").U32();
+  } else {
+    uint64_t bytes = 0;
+    for (const FileEntry& e : files) bytes += e.size;
+    kilobytes = (bytes + 1023) / 1024;
+    if (kilobytes > 0xFFFFFFFFu) kilobytes = 0xFFFFFFFFu;
+  }
+  char number[32];
+  snprintf(number, sizeof number, "%s%X", registration_values::kDwordPrefix, static_cast<uint32_t>(kilobytes));
+  values.push_back(std::string("EstimatedSize=") + number);
+  values.push_back(std::string("NoModify=") + registration_values::kDwordPrefix + "1");
+  values.push_back(std::string("NoRepair=") + registration_values::kDwordPrefix + "1");
+  values.push_back(std::string("QuietUninstallString=") + registration_values::kUninstallerPrefix + " /S");
+  return values;
 }
 
 // A text of a string group: the text itself, or {"file": path} for a UTF-8 text file (a

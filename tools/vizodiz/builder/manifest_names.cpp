@@ -118,7 +118,7 @@ const FlagNames kRecordKinds = {
     {"languageBlock", kRecordLanguageBlock},   {"uninstallerImage", kRecordUninstallerImage},
     {"iniList", kRecordIniList},               {"registryList", kRecordRegistryList},
     {"fileEditList", kRecordFileEditList},     {"screenSizes", kRecordScreenSizes},
-    {"uninstallData", kRecordUninstallData}};
+    {"uninstallData", kRecordUninstallData},   {"registrationValues", kRecordRegistrationValues}};
 
 }  // namespace names
 }  // namespace builder

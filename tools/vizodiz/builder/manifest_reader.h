@@ -17,6 +17,7 @@ class ManifestReader {
  public:
   ManifestReader(const nlohmann::json& manifest, const std::string& folder);
   Package Read();
+  std::vector<std::string> RegistrationValues(const std::vector<FileEntry>& files, const TextEncoder& enc) const;
 
  private:
   // manifest_settings.cpp: everything outside the languages.

@@ -123,6 +123,7 @@ struct Language {
   std::vector<RegistryEntry> registry;
   std::vector<FileEdit> edits;
   std::optional<UninstallData> uninstallData;
+  std::vector<std::string> registrationValues;  // "Name=Value" texts; empty: no record
 };
 
 // One piece of file data: compressed into the data stream (method byte + stream), or placed

@@ -52,6 +52,7 @@ std::string EncodeRecords(const Package& p) {
     if (!l.registry.empty()) add(kRecordRegistryList, EncodeRegistryList(l.registry));
     if (!l.edits.empty()) add(kRecordFileEditList, EncodeFileEditList(l.edits));
     if (l.uninstallData) add(kRecordUninstallData, EncodeUninstallData(*l.uninstallData));
+    if (!l.registrationValues.empty()) add(kRecordRegistrationValues, EncodeRegistrationValues(l.registrationValues));
   }
   return out;
 }

@@ -41,6 +41,7 @@ std::string EncodeFileEditList(const std::vector<FileEdit>& entries);
 // The uninstall data block (5189), and the data of the uninstaller entry: the log's text
 // record 4660 with its texts, then a terminator with flags 0.
 std::string EncodeUninstallData(const UninstallData& data);
+std::string EncodeRegistrationValues(const std::vector<std::string>& values);
 std::string EncodeUninstallerTexts(const std::vector<std::string>& texts);
 
 }  // namespace builder

@@ -91,4 +91,13 @@ std::string EncodeUninstallData(const UninstallData& d) {
   return w.Take();
 }
 
+std::string EncodeRegistrationValues(const std::vector<std::string>& values) {
+  std::string out;
+  for (const std::string& v : values) {
+    if (v.empty() || v.find('\0') != std::string::npos) throw BuildError("a registration value is empty or holds a NUL");
+    out += v + '\0';
+  }
+  return out + '\0';
+}
+
 }  // namespace builder
