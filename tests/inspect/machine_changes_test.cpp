@@ -7,6 +7,7 @@
 
 #include "machine_changes.h"
 #include "platform/registry.h"
+#include "platform/sim/shell_link_file.h"
 #include "scenario/sim_machine.h"
 
 namespace {
@@ -67,6 +68,29 @@ TEST(MachineChanges, RegistryKeysCreatedValuesSetChangedAndRemovedAreEachListedO
             "    HKEY_CURRENT_USER\\Software\\Old Tool\\Version = \"2.0\" (was \"1.0\")\n"
             "  registry keys and values removed: 1\n"
             "    HKEY_CURRENT_USER\\Software\\Old Tool\\Obsolete\n");
+}
+
+TEST(MachineChanges, AShellLinkIsShownWithItsTargetAndArguments) {
+  TestMachine machine("7");
+  MachineSnapshot before = TakeSnapshot();
+  sim::ShellLinkFile link;
+  link.hasLinkInfo = true;
+  link.localBasePath = "C:\\Tool\\tool.exe";
+  link.hasArguments = true;
+  link.arguments = "/welcome";
+  std::string bytes;
+  ASSERT_TRUE(sim::EncodeShellLinkFile(link, &bytes));
+  machine.WriteFile("C:\\Users\\User\\Desktop\\Tool.lnk", bytes);
+  machine.WriteFile("C:\\Users\\User\\Desktop\\Broken.LNK", "not a link");
+
+  std::string summary = Summary(before);
+  EXPECT_NE(summary.find("    C:\\Users\\User\\Desktop\\Tool.lnk (" + std::to_string(bytes.size()) +
+                         " bytes): link to C:\\Tool\\tool.exe /welcome\n"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("    C:\\Users\\User\\Desktop\\Broken.LNK (10 bytes): not a shell link that can be read\n"),
+            std::string::npos)
+      << summary;
 }
 
 TEST(MachineChanges, ARunThatChangesNothingSaysSo) {

@@ -1,7 +1,10 @@
 #include "machine_changes.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "platform/files.h"
@@ -9,11 +12,30 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/registry_state.h"
 #include "platform/sim/restart.h"
+#include "platform/sim/shell_link_file.h"
 #include "string_bytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A shell link's target and arguments, as the summary shows them.
+std::string LinkText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  sim::ShellLinkFile link;
+  if (!sim::DecodeShellLinkFile(bytes, &link)) return "not a shell link that can be read";
+  std::string text = "link to " + (link.localBasePath.empty() ? std::string("(no local path)") : link.localBasePath);
+  if (link.hasArguments && !link.arguments.empty()) text += " " + link.arguments;
+  return text;
+}
+
+bool IsLinkFile(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string extension = path.substr(path.size() - 4);
+  for (char& c : extension) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return extension == ".lnk";
+}
 
 void SnapshotFiles(MachineSnapshot* s) {
   for (const sim::Drive& drive : sim::Current().drives) {
@@ -28,7 +50,8 @@ void SnapshotFiles(MachineSnapshot* s) {
       auto modified = fs::last_write_time(it->path(), ec).time_since_epoch();
       s->files[std::string(1, drive.letter) + ":\\" + relative] = {
           static_cast<uint64_t>(it->file_size(ec)),
-          static_cast<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(modified).count())};
+          static_cast<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(modified).count()),
+          IsLinkFile(relative) ? LinkText(it->path()) : std::string()};
     }
   }
 }
@@ -103,9 +126,11 @@ void PrintChanges(const MachineSnapshot& before, const MachineSnapshot& after) {
 
   printf("what the run changed on the machine:\n");
   printf("  files written: %zu\n", written.size());
-  for (const std::string& path : written)
-    printf("    %s (%llu bytes%s)\n", path.c_str(), static_cast<unsigned long long>(after.files.at(path).size),
-           Attributes(path).c_str());
+  for (const std::string& path : written) {
+    const MachineSnapshot::FileState& file = after.files.at(path);
+    printf("    %s (%llu bytes%s)%s%s\n", path.c_str(), static_cast<unsigned long long>(file.size),
+           Attributes(path).c_str(), file.link.empty() ? "" : ": ", file.link.c_str());
+  }
   if (!removed.empty()) printf("  files removed: %zu\n", removed.size());
   for (const std::string& path : removed) printf("    %s\n", path.c_str());
   printf("  registry keys created: %zu\n", keysAdded.size());

@@ -9,6 +9,7 @@ struct MachineSnapshot {
   struct FileState {
     uint64_t size;
     int64_t modified;  // nanoseconds
+    std::string link;  // of a shell link (.lnk): its target and arguments as one line
   };
   std::map<std::string, FileState> files;       // by Windows path
   std::map<std::string, std::string> registry;  // "KEY\name" -> the value as registry.reg writes it

@@ -33,7 +33,10 @@ constexpr uint32_t kHotKey = 0x40;
 constexpr uint8_t kLinkClsid[16] = {0x01, 0x14, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
                                     0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
 // Link flags.
+constexpr uint32_t kHasLinkTargetIdList = 0x1;
 constexpr uint32_t kHasLinkInfo = 0x2;
+constexpr uint32_t kHasName = 0x4;
+constexpr uint32_t kHasRelativePath = 0x8;
 constexpr uint32_t kHasWorkingDir = 0x10;
 constexpr uint32_t kHasArguments = 0x20;
 constexpr uint32_t kHasIconLocation = 0x40;
@@ -61,5 +64,11 @@ struct ShellLinkFile {
 
 // The file's bytes into out; false when a string is too long for its u16 count.
 bool EncodeShellLinkFile(const ShellLinkFile& link, std::string* out);
+
+// Reads a link file as Windows' shell writes it: the header, a target id list (skipped), the
+// link info's local base path, and the string data (a description and a relative path are
+// skipped; UTF-16 strings, with kIsUnicode, keep characters below 256). False, with nothing read
+// past the bytes, when the header is not a shell link's or a part runs past the end.
+bool DecodeShellLinkFile(const std::string& bytes, ShellLinkFile* link);
 
 }  // namespace sim
