@@ -54,10 +54,25 @@ sed 's/^Option=1$/Option=2/' "$docs/settings.ini" >"$work/expected-settings.ini"
 expected_edits=("$work/expected-licence.txt" "$work/expected-settings.ini")
 shortcuts_asked=3
 
-# A Windows path on a side as the host sees it: C:\... below the side's drive C.
+# A Windows path on a side as the host sees it: C:\... below the side's drive C, each name that
+# exists matched without regard to case (Wine's Windows folder is C:\windows).
 host_path() {  # DRIVE_C WINDOWS_PATH
-  local rest=${2#?:\\}
-  echo "$1/${rest//\\//}"
+  local path=$1 name match names
+  IFS='\' read -r -a names <<<"${2#?:\\}"
+  for name in "${names[@]}"; do
+    match=$(find "$path" -mindepth 1 -maxdepth 1 -iname "$name" -print -quit 2>/dev/null)
+    path=${match:-$path/$name}
+  done
+  echo "$path"
+}
+# `reg query /s` names the key it is asked for only when that key holds values; the keys asked
+# for are left out as keys on both sides (their values and subkeys stay).
+without_queried_keys() {
+  local key queried=()
+  for key in "${registry_keys[@]}"; do
+    queried+=("$(python3 "$here/registry_lines.py" query <<<"$key")")
+  done
+  grep -vxF -f <(printf '%s\n' "${queried[@]}")
 }
 # The side's user profile folder becomes <Profile>; the rest of a text stays as it is.
 profile_normalise() {  # PROFILE
@@ -87,7 +102,8 @@ while IFS= read -r -d '' f; do wine_lnk+=("$f"); done < <(find "$wine_c/users" "
 for key in "${registry_keys[@]}"; do
   # reg prints its refusal of a key that is not there on the standard output.
   if out=$(wine reg query "$key" /s 2>/dev/null); then echo "$out"; fi
-done | python3 "$here/registry_lines.py" query | profile_normalise "$wine_profile" | LC_ALL=C sort >"$work/wine-registry.txt"
+done | python3 "$here/registry_lines.py" query | profile_normalise "$wine_profile" | without_queried_keys |
+  LC_ALL=C sort >"$work/wine-registry.txt"
 
 # ---- On the simulated machine --------------------------------------------------------------
 machine=$work/machine
@@ -98,7 +114,7 @@ sim_profile="C:\\Users\\$sim_user"
 sim_lnk=()
 while IFS= read -r -d '' f; do sim_lnk+=("$f"); done < <(find "$sim_c" -name '*.lnk' -print0 | LC_ALL=C sort -z)
 python3 "$here/registry_lines.py" regfile "$machine/registry.reg" "${registry_keys[@]}" |
-  profile_normalise "$sim_profile" | LC_ALL=C sort >"$work/sim-registry.txt"
+  profile_normalise "$sim_profile" | without_queried_keys | LC_ALL=C sort >"$work/sim-registry.txt"
 
 mkdir -p "$artifacts"
 compare() {  # WHAT WINE_FILE SIM_FILE: the two normalised results, kept and diffed
@@ -145,8 +161,8 @@ for line in "$tool_key_hklm"$'\tVersion\tREG_SZ\t1.0' "$tool_key_hklm"$'\tRuns\t
 done
 grep -qiF $'uninstall\\example tool\tDisplayName\tREG_SZ\tExample Tool' "$work/sim-registry.txt" ||
   problem "the simulated registry has no uninstall registration with the product's name"
-grep -qiF $'uninstall\\example tool\tUninstallString\tREG_SZ\t' "$work/sim-registry.txt" ||
-  problem "the simulated registration has no UninstallString"
+grep -qiF $'uninstall\\example tool\tUninstallString\tREG_SZ\t"'"$folder_win"$'\\uninstall.exe"' "$work/sim-registry.txt" ||
+  problem "the simulated registration has no UninstallString with the uninstaller's quoted path"
 grep -qF $'\tObsolete\t' "$work/sim-registry.txt" && problem "the value Obsolete, which the registry list deletes, is still there"
 grep -qF "$tool_key_hkcu\\cache" "$work/sim-registry.txt" && problem "the key Cache, which the registry list deletes, is still there"
 
