@@ -38,12 +38,6 @@ const LanguageBlock* ActiveLanguage() {
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool StartsWithIgnoringCase(const char* text, const char* prefix) {
-  for (; *prefix; ++text, ++prefix)
-    if (Upper(*text) != Upper(*prefix)) return false;
-  return true;
-}
-
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // A signed decimal number as the C library's atol reads it, wrapping into 32 bits: leading
@@ -140,7 +134,7 @@ void ApplyRegistryEntry(RegistryEntry& e) {
     WriteU32(number, DecimalNumber(e.data));
     bytes = number;
     size = sizeof number;
-  } else if (StartsWithIgnoringCase(e.data, kHexPrefix)) {
+  } else if (StartsWithTextIgnoringCase(e.data, kHexPrefix)) {
     type = plat::kRegBinary;
     size = HexBytesInPlace(e.data + kHexPrefixLength);
     bytes = e.data + kHexPrefixLength;
@@ -166,7 +160,7 @@ bool RegistryListEntry(ListReader* r) {
   if (e.expandedSubkey && e.name && (e.data || (flags & lists::kRegistryDelete))) {
     e.subkey = e.expandedSubkey;
     bool machine = index == rootkey::kIndexLocalMachine || index == rootkey::kIndexMachineOrUser;
-    if (machine && strlen(e.expandedSubkey) >= kSoftware64Length && StartsWithIgnoringCase(e.expandedSubkey, kSoftware64)) {
+    if (machine && strlen(e.expandedSubkey) >= kSoftware64Length && StartsWithTextIgnoringCase(e.expandedSubkey, kSoftware64)) {
       // "Software64\Rest" becomes "Software\Rest": the "64" goes, the rest moves up.
       char* digits = e.expandedSubkey + kSoftware64Length - 2;
       memmove(digits, digits + 2, strlen(digits + 2) + 1);
@@ -254,7 +248,7 @@ void ForEachRegistrationValue(int32_t language, Visit visit) {
 void SetRegistrationValue(plat::RegistryKey key, const char* name, const char* value, const char* quotedUninstaller) {
   constexpr uint32_t kDwordPrefixLength = sizeof registration_values::kDwordPrefix - 1;
   constexpr uint32_t kUninstallerPrefixLength = sizeof registration_values::kUninstallerPrefix - 1;
-  if (StartsWithIgnoringCase(value, registration_values::kDwordPrefix)) {
+  if (StartsWithTextIgnoringCase(value, registration_values::kDwordPrefix)) {
     const char* digits = value + kDwordPrefixLength;
     uint32_t number = 0, count = 0;
     for (; digits[count]; ++count) {
@@ -266,7 +260,7 @@ void SetRegistrationValue(plat::RegistryKey key, const char* name, const char* v
     uint8_t bytes[4];
     WriteU32(bytes, number);
     plat::RegistrySetValue(key, name, plat::kRegDword, bytes, sizeof bytes);
-  } else if (StartsWithIgnoringCase(value, registration_values::kUninstallerPrefix)) {
+  } else if (StartsWithTextIgnoringCase(value, registration_values::kUninstallerPrefix)) {
     const char* rest = value + kUninstallerPrefixLength;
     uint32_t length = static_cast<uint32_t>(strlen(quotedUninstaller) + strlen(rest));
     char* text = static_cast<char*>(AllocRetry(length + 1));

@@ -3,15 +3,22 @@
 // machine's registry.reg and INI files hold afterwards.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/file_helpers.h"
+#include "common/run_state.h"
+#include "package/format.h"
+#include "package/loader.h"
+#include "package/package_state.h"
 #include "platform/registry.h"
 #include "platform/sim/registry_tree.h"
 #include "scenario/wizard_run.h"
+#include "system/system_lists.h"
 
 using nlohmann::json;
 
@@ -311,6 +318,88 @@ TEST_F(SystemLists, SharedFileCounts) {
   ASSERT_EQ(plat::RegistryDeleteKey(plat::RootKey(plat::kHkeyLocalMachine), "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", 0), 0u);
   Install(product("One"));
   EXPECT_FALSE(KeyExists(key));
+}
+
+}  // namespace
+
+namespace {
+
+// Lists as the package stores them (scrambled), put in place of the active language's list.
+std::string Scrambled(std::string list, uint8_t constant) {
+  for (size_t i = 0; i < list.size(); ++i) list[i] = static_cast<char>(static_cast<uint8_t>(list[i]) ^ static_cast<uint8_t>(i + constant));
+  return list;
+}
+
+void UseList(Block* block, const std::string& bytes) {
+  FreeBlock(block->data);
+  block->data = static_cast<uint8_t*>(AllocRetry(bytes.size()));  // exactly its size: a read past it is caught
+  memcpy(block->data, bytes.data(), bytes.size());
+  block->size = static_cast<uint32_t>(bytes.size());
+  g_package.unscrambledLists[0] = 0;
+}
+
+std::string U16(uint16_t v) { return std::string{char(v), char(v >> 8)}; }
+std::string RegistryEntryBytes(const std::string& name, const std::string& data = "d") {
+  return Dword(1) + '\0' + std::string("Software\\Broken") + '\0' + name + '\0' + data + '\0';
+}
+
+class MalformedLists : public ::testing::Test {
+ protected:
+  TestMachine machine_{"10"};
+  // The values of HKCU\Software\Broken afterwards, by name.
+  std::vector<std::string> Written() {
+    std::vector<std::string> names;
+    plat::RegistryKey key;
+    if (plat::RegistryOpenKey(plat::RootKey(plat::kHkeyCurrentUser), "Software\\Broken", plat::kKeyRead, &key) != 0) return names;
+    for (const char* n : {"one", "two", "three"}) {
+      uint32_t size = 0;
+      if (plat::RegistryQueryValue(key, n, nullptr, nullptr, &size) == 0) names.push_back(n);
+    }
+    plat::RegistryCloseKey(key);
+    return names;
+  }
+  ~MalformedLists() override { FreePackage(); }
+};
+
+// A list ends where it breaks: the entries before are carried out, nothing is read past the
+// payload (the sanitizer build checks), and the other lists are not affected.
+TEST_F(MalformedLists, RegistryListEndsWhereItBreaks) {
+  g_run.activeLanguage = 0;
+  g_package.languages[0].block.data = nullptr;
+  struct Case {
+    const char* what;
+    std::string list;
+    std::vector<std::string> written;
+  };
+  const std::string one = RegistryEntryBytes("one"), two = RegistryEntryBytes("two");
+  const std::vector<Case> cases = {
+      {"a count larger than the entries", U16(3) + one + two, {"one", "two"}},
+      {"a count of 0", U16(0) + one, {}},
+      {"only part of the count", std::string(1, '\1'), {}},
+      {"a root index cut short", U16(2) + one + std::string(3, '\0'), {"one"}},
+      {"a last text without its NUL", U16(2) + one + two.substr(0, two.size() - 1), {"one"}},
+      {"a name without its NUL", U16(2) + one + Dword(1) + '\0' + "Software\\Broken" + '\0' + "two", {"one"}},
+      {"bytes after the last entry", U16(1) + one + "junk", {"one"}},
+  };
+  for (const Case& c : cases) {
+    plat::RegistryDeleteKey(plat::RootKey(plat::kHkeyCurrentUser), "Software\\Broken", 0);
+    UseList(&g_package.registryLists[0], Scrambled(c.list, scramble::kRegistryList));
+    ApplyRegistryList();
+    EXPECT_EQ(Written(), c.written) << c.what;
+    // Applied once per run: a second call finds the list already unscrambled and does the same.
+    plat::RegistryDeleteKey(plat::RootKey(plat::kHkeyCurrentUser), "Software\\Broken", 0);
+    ApplyRegistryList();
+    EXPECT_EQ(Written(), c.written) << c.what << " (applied again)";
+  }
+}
+
+TEST_F(MalformedLists, IniListEndsWhereItBreaks) {
+  g_run.activeLanguage = 0;
+  auto entry = [](const std::string& key) { return std::string(1, '\0') + "C:\\b.ini" + '\0' + "S" + '\0' + key + '\0' + "v" + '\0'; };
+  std::string list = U16(4) + entry("one") + entry("two") + entry("three").substr(0, 12);
+  UseList(&g_package.iniLists[0], Scrambled(list, scramble::kIniList));
+  ApplyIniList();
+  EXPECT_EQ(machine_.ReadFile("C:\\b.ini"), "[S]\r\none=v\r\ntwo=v\r\n");
 }
 
 }  // namespace
