@@ -15,10 +15,11 @@ registration=('HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Example 
 
 # Every shell link below a drive C: its path, and what lnkinfo reads from it.
 show_shortcuts() {  # DRIVE_C
-  local f found=0
+  local f rel found=0
   while IFS= read -r -d '' f; do
     found=1
-    echo "  C:\\$(sed 's,/,\\,g' <<<"${f#"$1"/}")"
+    rel=${f#"$1"/}
+    echo "  C:\\${rel//\//\\}"
     if command -v lnkinfo >/dev/null; then
       lnkinfo "$f" | tr -d '\r' | sed -n -E 's/^\s*(Local path|Working directory|Command line arguments|Icon location)\s*: /      \1: /p'
     fi

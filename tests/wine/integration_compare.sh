@@ -58,7 +58,8 @@ shortcuts_asked=3
 # exists matched without regard to case (Wine's Windows folder is C:\windows).
 host_path() {  # DRIVE_C WINDOWS_PATH
   local path=$1 name match names
-  IFS='\' read -r -a names <<<"${2#?:\\}"
+  # shellcheck disable=SC2141 # the names are separated by backslashes
+  IFS=$'\\' read -r -a names <<<"${2#?:\\}"
   for name in "${names[@]}"; do
     match=$(find "$path" -mindepth 1 -maxdepth 1 -iname "$name" -print -quit 2>/dev/null)
     path=${match:-$path/$name}
@@ -84,7 +85,7 @@ profile_normalise() {  # PROFILE
 # ---- Under Wine ----------------------------------------------------------------------------
 wine_c=$WINEPREFIX/drive_c
 wine_profile=$(wine cmd /c echo '%USERPROFILE%' 2>/dev/null | tr -d '\r')
-[ -n "$wine_profile" ] && [ "$wine_profile" != '%USERPROFILE%' ] || { echo "FAIL: no user profile under Wine"; exit 1; }
+if [ -z "$wine_profile" ] || [ "$wine_profile" = '%USERPROFILE%' ]; then echo "FAIL: no user profile under Wine"; exit 1; fi
 # A run before this one (the fixture's prefix lives on between runs) may have left its traces.
 rm -rf "$(host_path "$wine_c" "$folder_win")"
 for f in "${ini_files[@]}"; do rm -f "$(host_path "$wine_c" "$f")"; done
@@ -191,10 +192,11 @@ compare ini-files "$work/wine-ini.txt" "$work/sim-ini.txt"
 # are the target's and the moment's), and from the header the icon index (offset 0x38) and the
 # show command (0x3C), which lnkinfo and Wine's reader misreport.
 shortcut_blocks() {  # DRIVE_C PROFILE FILES...
-  local c=$1 profile=$2 f
+  local c=$1 profile=$2 f rel
   shift 2
   for f in "$@"; do
-    echo "== C:\\$(sed 's,/,\\,g' <<<"${f#"$c"/}")"
+    rel=${f#"$c"/}
+    echo "== C:\\${rel//\//\\}"
     lnkinfo "$f" 2>&1 | tr -d '\r' | sed -n -E 's/^\s*(Local path|Network path|Relative path|Working directory|Command line arguments|Icon location|Description|Environment variables location)\s*: /  \1: /p'
     echo "  icon index: $(od -An -t d4 -j $((0x38)) -N 4 "$f" | tr -d ' ')"
     echo "  show command: $(od -An -t d4 -j $((0x3C)) -N 4 "$f" | tr -d ' ')"
