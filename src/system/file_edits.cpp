@@ -48,8 +48,8 @@ const uint8_t* FirstMatch(const uint8_t* from, uint32_t starts, const uint8_t* p
 }
 
 // The position just after the first occurrence of the pattern in the file of size bytes;
-// kNoPosition when there is none, when the pattern is empty or longer than the window's step,
-// or when the file cannot be read.
+// kNoPosition when there is none, when the pattern is empty or longer than the window's step.
+// A read that fails ends the search as the file's end would: only the bytes read are searched.
 uint32_t PositionAfterPattern(plat::FileHandle file, uint32_t size, const uint8_t* pattern, uint32_t length) {
   if (length == 0 || length > kSearchStep || size < length) return kNoPosition;
   uint8_t* window = static_cast<uint8_t*>(AllocRetry(kSearchWindow));
@@ -58,8 +58,9 @@ uint32_t PositionAfterPattern(plat::FileHandle file, uint32_t size, const uint8_
   uint32_t base = 0;  // the file position of window[0]
   uint32_t held = size < kSearchWindow ? size : kSearchWindow;
   bool read = SetPosition(file, 0) == 0 && ReadExact(file, window, held) == 0;
-  while (read) {
-    if (size - base > held) {
+  if (!read) held = 0;
+  for (;;) {
+    if (read && size - base > held) {
       // Bytes remain unread, so the window is full: the pattern fits at each of the lower
       // half's starts. Then the upper half moves down and the next bytes follow it.
       if (const uint8_t* match = FirstMatch(window, kSearchStep, pattern, length)) {
@@ -71,11 +72,12 @@ uint32_t PositionAfterPattern(plat::FileHandle file, uint32_t size, const uint8_
       uint32_t unread = size - base - kSearchStep;
       uint32_t more = unread < kSearchStep ? unread : kSearchStep;
       read = ReadExact(file, window + kSearchStep, more) == 0;
-      held = kSearchStep + more;
+      held = kSearchStep + (read ? more : 0);
     } else {
       // The last window: every start at which the whole pattern still fits.
-      if (const uint8_t* match = FirstMatch(window, held - length + 1, pattern, length))
-        found = base + static_cast<uint32_t>(match - window) + length;
+      if (held >= length)
+        if (const uint8_t* match = FirstMatch(window, held - length + 1, pattern, length))
+          found = base + static_cast<uint32_t>(match - window) + length;
       break;
     }
   }
