@@ -48,6 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(image.data(), static_cast<std::streamsize>(image.size()));
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
+  // A file beside the setup program for the file edits to work on (seeds/file_edits.json names
+  // it): long enough that a search moves its window on, with a mark at its end.
+  std::ofstream(Folder() + "/data.bin", std::ios::binary) << std::string(40000, '.') << "[end]";
   sim::OpenHostFoldersMachine({{'P', Folder()}});
   sim::Current().drives[0].fillsAfter = kDriveRoom;
   ResetInstallerState();
