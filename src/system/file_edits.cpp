@@ -114,9 +114,8 @@ void ApplyFileEdit(const EditEntry& e) {
   ResolveFileByName(e.file);
   char path[sizeof g_text.sharedPath];
   CopyText(path, g_text.sharedPath, sizeof path);
-  char* text = static_cast<char*>(AllocRetry(kExpansionScratchSize));
+  char* text = NewExpandedText(e.text);
   if (!text) return;
-  ExpandVariables(text, e.text, kExpansionScratchSize);
   uint32_t length = static_cast<uint32_t>(strlen(text));
   if (length > 0) {
     plat::FileHandle file = OpenExisting(path, kOpenReadWrite);
