@@ -14,6 +14,10 @@ plat::FileHandle CreateAlways(const char* path) {
   return plat::FileOpen(path, plat::kGenericWrite, 0, plat::kCreateAlwaysDisposition);
 }
 
+plat::FileHandle CreateNew(const char* path) {
+  return plat::FileOpen(path, plat::kGenericRead | plat::kGenericWrite, 0, plat::kCreateNew);
+}
+
 void CloseFile(plat::FileHandle file) {
   if (file != plat::InvalidFile()) plat::FileClose(file);
 }

@@ -9,6 +9,9 @@ enum OpenMode { kOpenRead = 1, kOpenWrite = 2, kOpenReadWrite = 3 };
 plat::FileHandle OpenExisting(const char* path, OpenMode mode);
 // Creates or truncates a file for writing, shared with nobody.
 plat::FileHandle CreateAlways(const char* path);
+// Creates a file that does not exist yet, for reading and writing, shared with nobody; fails
+// when the file exists, so nothing is ever replaced.
+plat::FileHandle CreateNew(const char* path);
 void CloseFile(plat::FileHandle file);
 
 // 0 when exactly size bytes were read; 1 on failure or a short read.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A bounded fuzzing run of a package fuzz target (the loader's, or the whole installation's),
-# seeded with the example packages of docs/examples built on a tiny stub (the fuzz target puts the
-# same 1012-byte image in front of every input). Arguments after the seconds go to the fuzzer.
+# seeded with the example packages of docs/examples and the manifests of seeds/ built on a tiny stub
+# (the fuzz target puts the same 1012-byte image in front of every input). Arguments after the seconds go to the fuzzer.
 set -u
 tool=$1
 fuzzer=$2
@@ -23,7 +23,7 @@ build_seed() {
     echo "FAIL: cannot build the seed $1"; exit 1
   fi
 }
-for manifest in "$docs"/examples/*.json; do
+for manifest in "$docs"/examples/*.json "$(dirname "$0")"/seeds/*.json; do
   name=$(basename "$manifest" .json)
   build_seed "$manifest" "$name"
   python3 - "$manifest" "$work/$name-stored.json" <<'PY'

@@ -143,6 +143,22 @@ TEST(InspectFileEditList, ShowsEachWayOfEditing) {
   EXPECT_TRUE(Shows(r, "[4] \"c.txt\": append \"\", creating the file if needed (an empty text: the entry is skipped)"));
 }
 
+// What an entry holds that the installer does not use, and a text a 32-bit position cannot hold.
+TEST(InspectFileEditList, ShowsWhatTheInstallerLeavesUnused) {
+  Bytes list = List({EditEntry(0xFFFFFFFD, 0, "a.txt", "XY", "", 0), EditEntry(0xFFFFFFFC, 0, "a.txt", "XY", "", 0),
+                     EditEntry(0xFFFFFFFD, 0, "a.txt", "#InstallDir#", "", 0),
+                     EditEntry(0, 0x8, "b.txt", "Z", "abc", 3), EditEntry(4, 0x10, "c.txt", "Z", "", 0)});
+  Report r;
+  ShowFileEditList(Scrambled(list, scramble::kFileEditList), "file edit list", r);
+  EXPECT_EQ(r.problems(), 0) << r.text();
+  EXPECT_TRUE(Shows(r, "[0] \"a.txt\": write \"XY\" at byte 4294967293 (it would end past the last 32-bit position: "
+                       "nothing is written)\n"));
+  EXPECT_TRUE(Shows(r, "[1] \"a.txt\": write \"XY\" at byte 4294967292\n"));
+  EXPECT_TRUE(Shows(r, "[2] \"a.txt\": write \"#InstallDir#\" at byte 4294967293\n")) << "its length is known only then";
+  EXPECT_TRUE(Shows(r, "[3] \"b.txt\": append \"Z\", creating the file if needed [a pattern of 3 byte(s), not used]\n"));
+  EXPECT_TRUE(Shows(r, "[4] \"c.txt\": write \"Z\" at byte 4 [line-break flag without append, not used]\n"));
+}
+
 // A damaged entry is reported with its list, its number and what does not fit; the entries
 // before it are shown, and nothing after it is read.
 TEST(InspectLists, DamagedEntriesAreReportedWhereTheyStart) {

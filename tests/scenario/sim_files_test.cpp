@@ -85,6 +85,40 @@ TEST(SimFiles, ReadAndWriteResultCodes) {
   CloseFile(f);
 }
 
+// A write past the end fills the gap with zeros; on a drive that fills up the zeros use up room,
+// and a gap that does not fit fails the write with nothing written.
+TEST(SimFiles, WritesPastTheEndFillTheGapWithZeros) {
+  TestMachine m("10", [](nlohmann::json& j) {
+    for (auto& d : j["drives"])
+      if (d["letter"] == "C") d["fills_after"] = 100;
+  });
+  m.WriteFile("C:\\gap.bin", "ab");
+  plat::FileHandle f = OpenExisting("C:\\gap.bin", kOpenReadWrite);
+  ASSERT_NE(f, plat::InvalidFile());
+  EXPECT_EQ(SetPosition(f, 6), 6u);
+  EXPECT_EQ(WriteExact(f, "XY", 2), 0);
+  EXPECT_EQ(FileSizeOf(f), 8u);
+  EXPECT_EQ(SetPosition(f, 200), 200u);
+  EXPECT_EQ(WriteExact(f, "Z", 1), 2) << "a gap of 192 bytes does not fit in the 94 left";
+  EXPECT_EQ(plat::LastError(), plat::kErrorDiskFull);
+  EXPECT_EQ(SetPosition(f, 50), 50u);
+  EXPECT_EQ(WriteExact(f, "W", 1), 0) << "a gap of 42 bytes and one more fit";
+  CloseFile(f);
+  EXPECT_EQ(m.ReadFile("C:\\gap.bin"), std::string("ab\0\0\0\0XY", 8) + std::string(42, '\0') + "W");
+
+  // A new file is created only where none exists.
+  EXPECT_EQ(CreateNew("C:\\gap.bin"), plat::InvalidFile());
+  EXPECT_EQ(plat::LastError(), plat::kErrorFileExists);
+  plat::FileHandle fresh = CreateNew("C:\\fresh.bin");
+  ASSERT_NE(fresh, plat::InvalidFile()) << plat::LastError();
+  char byte = 0;
+  EXPECT_EQ(WriteExact(fresh, "q", 1), 0);
+  EXPECT_EQ(SetPosition(fresh, 0), 0u);
+  EXPECT_EQ(ReadExact(fresh, &byte, 1), 0) << "opened for reading too";
+  EXPECT_EQ(byte, 'q');
+  CloseFile(fresh);
+}
+
 TEST(SimFiles, SharingFollowsTheOpenModes) {
   TestMachine m;
   m.WriteFile("C:\\shared.dat", "abc");

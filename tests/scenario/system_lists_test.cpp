@@ -114,6 +114,7 @@ TEST_F(SystemLists, RegistryListOnA64BitNtMachine) {
       Reg("HKCU", "Software\\T\\..\\Dots", "D", "dots"),
       Reg("HKCU", "Software\\Locked\\Key", "L", "never"),
       Reg("HKCU", "Software\\T\\Bad\x01Name", "B", "never"),
+      Reg("HKCU", t, "Line\nBreak", "never"),
       Reg("HKCU", t, "After", "written"),
       // Index 4 is the machine; 25 (and 5) the current user.
       Reg("HKLM_OR_HKCU", "Software\\Four", "F", "4"),
@@ -128,7 +129,8 @@ TEST_F(SystemLists, RegistryListOnA64BitNtMachine) {
       Reg("HKLM", "Software64\\Vendor\\Tool", "", "", {{"delete", true}}),
   };
   // Root 25 is given as a number.
-  list[26]["root"] = 25;
+  for (json& e : list)
+    if (e["root"] == "25") e["root"] = 25;
   Install(Manifest({{"registry", list}}));
 
   const std::string cu = "HKEY_CURRENT_USER\\Software\\T";
@@ -158,6 +160,7 @@ TEST_F(SystemLists, RegistryListOnA64BitNtMachine) {
       {"HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Four", "F", Typed(plat::kRegSz, Sz("4"))},
       {"HKEY_CURRENT_USER\\Software\\TwentyFive", "X", Typed(plat::kRegSz, Sz("25"))},
       {cu, "Kept", "absent"},
+      {cu, "Line\nBreak", "absent"},
   };
   for (const Row& r : rows) EXPECT_EQ(Value(r.key, r.name), r.expected) << r.key << " " << r.name;
   EXPECT_FALSE(KeyExists("HKEY_CURRENT_USER\\Software\\Locked\\Key"));

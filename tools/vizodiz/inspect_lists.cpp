@@ -147,8 +147,14 @@ void ShowFileEditList(const std::string& scrambled, const std::string& what, Rep
       else if (patternLength > 16384) line += " (a pattern longer than 16384 bytes: nothing is written)";
     } else {
       line += "write " + Quote(text) + Fmt(" at byte %u", offset);
+      // Positions are 32-bit: a text that would end at the last one or beyond is not written.
+      if (text.find('#') == std::string::npos && uint64_t{offset} + text.size() >= 0xFFFFFFFFull)
+        line += " (it would end past the last 32-bit position: nothing is written)";
     }
     if (text.empty()) line += " (an empty text: the entry is skipped)";
+    if (patternLength && (flags & lists::kEditAppend || offset != lists::kEditAfterPattern))
+      line += Fmt(" [a pattern of %u byte(s), not used]", patternLength);
+    if ((flags & lists::kEditLineBreak) && !(flags & lists::kEditAppend)) line += " [line-break flag without append, not used]";
     if (reserved) line += Fmt(" [reserved field 0x%08X]", reserved);
     out.Line(line + OtherFlags(flags, lists::kEditAppend | lists::kEditLineBreak));
   });

@@ -115,6 +115,16 @@ void UseRoom(char letter, uint64_t bytes) {
   if (d && d->fillsAfter >= 0) d->fillsAfter -= static_cast<int64_t>(std::min<uint64_t>(bytes, d->fillsAfter));
 }
 
+// The bytes between the file's end and the write position of a file on a drive that fills up
+// (0 on other drives, where the gap's room is never counted).
+uint64_t GapBefore(const SimFile& f) {
+  sim::Drive* d = DriveOf(f.drive);
+  if (!d || d->fillsAfter < 0) return 0;
+  struct stat st;
+  if (fstat(f.fd, &st) != 0 || f.position <= static_cast<uint64_t>(st.st_size)) return 0;
+  return f.position - static_cast<uint64_t>(st.st_size);
+}
+
 // Copies the content and the last write time of one resolved file over another (created or
 // replaced), opening both as every file of the machine is opened: 0, or the Windows error.
 uint32_t CopyContent(const sim::HostPath& source, const sim::HostPath& target) {
@@ -244,6 +254,12 @@ bool FileWrite(FileHandle file, const void* buffer, uint32_t size, uint32_t* don
   if (!f) return Fail(kErrorInvalidHandle);
   if (!(f->access & kGenericWrite)) return Fail(kErrorAccessDenied);
   f->cacheLength = 0;
+  // A write past the end fills the gap with zeros, and the zeros take room on the drive too: a
+  // gap that does not fit fails the write before anything is written.
+  if (uint64_t gap = GapBefore(*f)) {
+    if (Room(f->drive, gap) < gap) return Fail(kErrorDiskFull);
+    UseRoom(f->drive, gap);
+  }
   const char* in = static_cast<const char*>(buffer);
   // A drive that fills up takes what still fits; the rest fails as on a full disk.
   const uint32_t fits = static_cast<uint32_t>(Room(f->drive, size));

@@ -114,6 +114,13 @@ RegistryKey NewHandle(const std::vector<std::string>& path, uint32_t access, uin
   return reinterpret_cast<RegistryKey>(h);
 }
 
+// registry.reg cannot hold a key or value name with a line break or another control character.
+bool StorableName(const char* name) {
+  for (; name && *name; ++name)
+    if (static_cast<unsigned char>(*name) < 0x20) return false;
+  return true;
+}
+
 bool Below(const std::vector<std::string>& path, const std::vector<std::string>& key) {
   if (key.size() > path.size()) return false;
   for (size_t i = 0; i < key.size(); ++i)
@@ -160,10 +167,8 @@ uint32_t RegistryCreateKey(RegistryKey parent, const char* subkey, uint32_t acce
   if (tree.Find(path)) {
     if ((rights & kWriteRights) && sim::RegistryFaulted(path)) return kErrorAccessDenied;
   } else {
-    // registry.reg cannot hold a key name with a line break or another control character.
     for (const std::string& name : path)
-      for (char c : name)
-        if (static_cast<unsigned char>(c) < 0x20) return kErrorInvalidParameter;
+      if (!StorableName(name.c_str())) return kErrorInvalidParameter;
     if (sim::RegistryFaulted(path)) return kErrorAccessDenied;
     tree.Create(path);
     if ((r = Saved())) return r;
@@ -200,6 +205,7 @@ uint32_t RegistrySetValue(RegistryKey key, const char* name, uint32_t type, cons
   uint32_t r = KeyOf(key, kKeySetValue, &k, &node);
   if (r) return r;
   if (!data && size) return kErrorNoAccess;
+  if (!StorableName(name)) return kErrorInvalidParameter;
   if (sim::RegistryFaulted(k.path)) return kErrorAccessDenied;
   node->SetValue(name ? name : "", type, size ? std::string(static_cast<const char*>(data), size) : std::string());
   return Saved();
