@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/paths.h"
+#include "scenario/loaded_setup.h"
 #include "scenario/sim_machine.h"
 #include "scenario/wizard_run.h"
 #include "startup/init_instance.h"
@@ -89,15 +90,7 @@ class ShortcutsTest : public BuildTest {
     ASSERT_EQ(error, "") << manifest.dump(2);
     setupFile_ = testpkg::ReadSetupFile(setup());
     machine_ = std::make_unique<TestMachine>(preset, edit);
-    machine_->WriteFile("C:\\setup.exe", setupFile_.bytes);
-    FreePackage();
-    ResetRunState();
-    ResetInstallState();
-    sim::Current().programPath = "C:\\setup.exe";
-    InitInstance(nullptr);
-    CopyText(g_text.setupProgramPath, "C:\\setup.exe", sizeof g_text.setupProgramPath);
-    ASSERT_EQ(LoadInstallerPackage(), kLoadOk);
-    CopyText(g_text.installFolder, kFolder, sizeof g_text.installFolder);
+    ASSERT_EQ(LoadSetupOnMachine(*machine_, setupFile_.bytes, kFolder), kLoadOk);
 
     Bytes texts;
     PutU16(texts, 1);
