@@ -1,4 +1,4 @@
-// The shell's folder browser.
+// The shell: the folder browser and shell link (shortcut) files.
 #pragma once
 #include "platform/types.h"
 
@@ -9,10 +9,6 @@ namespace plat {
 // is enabled only while the selection is a folder of the file system. True when the user
 // chose a folder: path then holds it (SHGetPathFromIDListA).
 bool BrowseForFolderDialog(WindowHandle owner, const char* title, char* path);
-
-}  // namespace plat
-
-namespace plat {
 
 // What one shell link (shortcut) file holds.
 struct ShellLink {

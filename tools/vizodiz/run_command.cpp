@@ -86,6 +86,10 @@ static void PrintTranscript(const std::vector<nlohmann::ordered_json>& events, s
     } else if (name == "folder_browser") {
       printf("  folder browser \"%s\", starting at %s: %s\n", Text(event, "title").c_str(),
              Text(event, "initial").c_str(), Text(event, "answer").c_str());
+    } else if (name == "shortcut_created") {
+      std::string arguments = Text(event, "arguments");
+      printf("  shortcut %s -> %s%s\n", Text(event, "path").c_str(), Text(event, "target").c_str(),
+             arguments.empty() ? "" : (" " + arguments).c_str());
     } else {
       printf("  %s\n", event.dump().c_str());
     }

@@ -51,10 +51,6 @@ bool BrowseForFolderDialog(WindowHandle owner, const char* title, char* path) {
   return chosen;
 }
 
-}  // namespace plat
-
-namespace plat {
-
 namespace {
 
 // The shell link object and its two interfaces, by their fixed identifiers.
