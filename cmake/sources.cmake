@@ -61,6 +61,8 @@ set(VIZODIZ_CORE_SOURCES
   src/startup/installer_session.cpp
   src/system/fonts_com.cpp
   src/system/list_reader.cpp
+  src/system/registry_text.cpp
+  src/system/run_once.cpp
   src/system/shared_count.cpp
 )
 

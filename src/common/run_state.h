@@ -44,6 +44,7 @@ struct RunState {
   int32_t activeLanguage;
   int32_t pageResult;  // the page's outcome: 1 Next, 2 Cancel, 1045 Back
   uint32_t savedSystemError;  // the Windows error behind install status 1000
+  uint32_t runOnceNumber;     // the next number of a run-once value name tried in this run
 };
 
 constexpr int32_t kPageResultCancel = 2;

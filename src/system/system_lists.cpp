@@ -13,6 +13,7 @@
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "system/list_reader.h"
+#include "system/registry_text.h"
 #include "system/root_keys.h"
 
 namespace {
@@ -76,11 +77,6 @@ uint32_t HexBytesInPlace(char* text) {
     while (*p == ' ' || *p == ',') ++p;
   }
   return count;
-}
-
-// A text value with its terminating NUL, as Windows expects of REG_SZ.
-uint32_t SetText(plat::RegistryKey key, const char* name, const char* text) {
-  return plat::RegistrySetValue(key, name, plat::kRegSz, text, static_cast<uint32_t>(strlen(text)) + 1);
 }
 
 // Makes the profile system write its cached copy of the file.
@@ -218,7 +214,7 @@ void RecordFolderInRegistry(const LanguageBlock& l, const char* folder) {
       return;
     valueName = fallbackName;
   }
-  SetText(key, valueName[0] ? valueName : nullptr, folder);
+  SetTextValue(key, valueName[0] ? valueName : nullptr, folder);
   plat::RegistryCloseKey(key);
 }
 
@@ -267,7 +263,7 @@ void SetRegistrationValue(plat::RegistryKey key, const char* name, const char* v
     if (!text) return;
     strcpy(text, quotedUninstaller);
     strcat(text, rest);
-    SetText(key, name, text);
+    SetTextValue(key, name, text);
     FreeBlock(text);
   } else {
     // The values see the installation folder without its trailing backslash, as the lists do.
@@ -277,7 +273,7 @@ void SetRegistrationValue(plat::RegistryKey key, const char* name, const char* v
     char* expanded = NewExpandedText(value);
     CopyText(g_text.installFolder, folder, sizeof g_text.installFolder);
     if (!expanded) return;
-    SetText(key, name, expanded);
+    SetTextValue(key, name, expanded);
     FreeBlock(expanded);
   }
 }
@@ -371,8 +367,8 @@ void RegisterForRemoval(const char* uninstallerPath) {
   bool created = plat::RegistryCreateKey(plat::RootKey(root), keyPath, plat::kKeyAllAccess, &key, nullptr) == 0 ||
                  plat::RegistryCreateKey(plat::RootKey(plat::kHkeyCurrentUser), keyPath, plat::kKeyAllAccess, &key, nullptr) == 0;
   if (created) {
-    SetText(key, kDisplayName, l->productName);
-    SetText(key, kUninstallString, quoted);
+    SetTextValue(key, kDisplayName, l->productName);
+    SetTextValue(key, kUninstallString, quoted);
     ForEachRegistrationValue(language, [&](const char* name, const char* value) { SetRegistrationValue(key, name, value, quoted); });
     plat::RegistryCloseKey(key);
   }
