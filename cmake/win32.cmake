@@ -56,3 +56,28 @@ add_executable(wizard_driver tests/wine/wizard_driver.cpp)
 target_compile_options(wizard_driver PRIVATE -Os -Wall -Wextra)
 target_link_libraries(wizard_driver PRIVATE gdi32)
 target_link_options(wizard_driver PRIVATE -static -static-libgcc -static-libstdc++ -s)
+
+# What the programs test installs (tests/wine/programs_compare.sh), in programs/: a COM server
+# whose entry points keep their plain names (--kill-at), a program that leaves a marker file,
+# and, when wixl (msitools) is there, a Windows Installer package of one file.
+set(test_programs_dir ${CMAKE_CURRENT_BINARY_DIR}/programs)
+add_library(vizodiz_test_server SHARED tests/wine/programs/com_server.c)
+target_compile_options(vizodiz_test_server PRIVATE -Os -Wall -Wextra)
+target_link_options(vizodiz_test_server PRIVATE -static-libgcc -s -Wl,--kill-at)
+set_target_properties(vizodiz_test_server PROPERTIES PREFIX "" SUFFIX ".dll" RUNTIME_OUTPUT_DIRECTORY ${test_programs_dir})
+add_executable(marker_program WIN32 tests/wine/programs/marker_program.c)
+target_compile_options(marker_program PRIVATE -Os -Wall -Wextra)
+target_link_options(marker_program PRIVATE -static-libgcc -s)
+set_target_properties(marker_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${test_programs_dir})
+find_program(WIXL wixl)
+if(WIXL)
+  add_custom_command(OUTPUT ${test_programs_dir}/test_package.msi
+                     COMMAND ${WIXL} -o ${test_programs_dir}/test_package.msi ${CMAKE_SOURCE_DIR}/tests/wine/programs/test_package.wxs
+                     DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/programs/test_package.wxs
+                             ${CMAKE_SOURCE_DIR}/tests/wine/programs/installed-by-msi.txt
+                     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/wine/programs
+                     COMMENT "Building the test MSI with wixl")
+  add_custom_target(test_package_msi ALL DEPENDS ${test_programs_dir}/test_package.msi)
+else()
+  message(STATUS "wixl not found: no test MSI for tests/wine/programs_compare.sh (scripts/setup.sh installs it)")
+endif()

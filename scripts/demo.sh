@@ -12,6 +12,8 @@ tool=build/vizodiz
 demo=build/demo
 registration=('HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Example Tool'
               'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Example Tool')
+fonts_key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts'
+font_value='DejaVu Sans (TrueType)'
 
 # Every shell link below a drive C: its path, and what lnkinfo reads from it.
 show_shortcuts() {  # DRIVE_C
@@ -26,6 +28,10 @@ show_shortcuts() {  # DRIVE_C
     echo "      show command: $(od -An -t d4 -j $((0x3C)) -N 4 "$f" | tr -d ' ') (1 normal, 3 maximised, 7 minimised)"
   done < <(find "$1" -name '*.lnk' -print0 | sort -z)
   [ $found = 1 ] || echo "  no shortcuts"
+}
+# The font the demo installs into a Fonts folder (a host path), with its size.
+show_font_file() {
+  if [ -f "$1" ]; then echo "  Fonts\\DejaVuSans.ttf, $(stat -c %s "$1") bytes"; else echo "  no DejaVuSans.ttf in the Fonts folder"; fi
 }
 # Lines KEY<tab>NAME<tab>TYPE<tab>DATA (tests/wine/registry_lines.py) as a short listing.
 show_registration() {
@@ -59,6 +65,14 @@ echo "== the shortcuts and the uninstall registration on the simulated machine"
 show_shortcuts "$demo/machine/drives/c"
 python3 tests/wine/registry_lines.py --keep-case regfile "$demo/machine/registry.reg" "${registration[@]}" \
   'HKLM\Software\WOW6432Node\Microsoft\Windows\CurrentVersion\Uninstall\Example Tool'  | show_registration
+echo
+echo "== the font and the readme opened at the end, on the simulated machine"
+show_font_file "$demo/machine/drives/c/Windows/Fonts/DejaVuSans.ttf"
+# A 32-bit program's view of HKLM\Software on a 64-bit machine is WOW6432Node.
+python3 tests/wine/registry_lines.py --keep-case regfile "$demo/machine/registry.reg" "$fonts_key" \
+  'HKLM\Software\WOW6432Node\Microsoft\Windows NT\CurrentVersion\Fonts' |
+  awk -F '\t' -v name="$font_value" '$2 == name { print "  " $1 "\n      " $2 " = " $4; found = 1 } END { if (!found) print "  no font registered" }'
+grep -iE '"event": *"(document|program|font)' "$demo/machine/events.jsonl" 2>/dev/null | sed 's/^/  /' || echo "  nothing opened or started"
 
 echo
 echo "== a download cut short: the same setup file without its last 100 bytes, run on a new machine"
@@ -84,6 +98,13 @@ prefix_folder="$WINEPREFIX/drive_c/Program Files/Example Tool"
 echo "files installed under Wine:"
 (cd "$prefix_folder" && find . -type f -printf '  %p (%s bytes)\n' | sort)
 echo "pictures of every page: $demo/shots/"
+# The readme the installer opened as it ended, in the program its type is associated with.
+sleep 3
+import -display "$DISPLAY" -window root "$demo/shots/opened-at-end.png" 2>/dev/null &&
+  echo "the screen after the installer ended (the readme opened through its association): $demo/shots/opened-at-end.png"
+echo "the font under Wine:"
+show_font_file "$WINEPREFIX/drive_c/windows/Fonts/DejaVuSans.ttf"
+wine reg query "$fonts_key" /v "$font_value" 2>/dev/null | tr -d '\r' | sed -n 's/^ */  /p' | grep . || echo "  no font registered"
 echo "shortcuts under Wine:"
 show_shortcuts "$WINEPREFIX/drive_c"
 echo "uninstall registration under Wine:"

@@ -9,6 +9,7 @@ need_pkgs=(
   mingw-w64 libz-mingw-w64-dev
   wine wine32:i386 fonts-wine xvfb x11-apps imagemagick
   liblnk-utils
+  wixl msitools fonts-dejavu-core
 )
 
 missing=()

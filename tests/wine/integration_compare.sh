@@ -54,18 +54,6 @@ sed 's/^Option=1$/Option=2/' "$docs/settings.ini" >"$work/expected-settings.ini"
 expected_edits=("$work/expected-licence.txt" "$work/expected-settings.ini")
 shortcuts_asked=3
 
-# A Windows path on a side as the host sees it: C:\... below the side's drive C, each name that
-# exists matched without regard to case (Wine's Windows folder is C:\windows).
-host_path() {  # DRIVE_C WINDOWS_PATH
-  local path=$1 name match names
-  # shellcheck disable=SC2141 # the names are separated by backslashes
-  IFS=$'\\' read -r -a names <<<"${2#?:\\}"
-  for name in "${names[@]}"; do
-    match=$(find "$path" -mindepth 1 -maxdepth 1 -iname "$name" -print -quit 2>/dev/null)
-    path=${match:-$path/$name}
-  done
-  echo "$path"
-}
 # `reg query /s` names the key it is asked for only when that key holds values; the keys asked
 # for are left out as keys on both sides (their values and subkeys stay).
 without_queried_keys() {

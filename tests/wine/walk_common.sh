@@ -25,6 +25,19 @@ walk_cleanup() {
   rm -rf "$work"
 }
 
+# A Windows path on a side as the host sees it: C:\... below the side's drive C, each name that
+# exists matched without regard to case (Wine's Windows folder is C:\windows).
+host_path() {  # DRIVE_C WINDOWS_PATH
+  local path=$1 name match names
+  # shellcheck disable=SC2141 # the names are separated by backslashes
+  IFS=$'\\' read -r -a names <<<"${2#?:\\}"
+  for name in "${names[@]}"; do
+    match=$(find "$path" -mindepth 1 -maxdepth 1 -iname "$name" -print -quit 2>/dev/null)
+    path=${match:-$path/$name}
+  done
+  echo "$path"
+}
+
 # Walks $work/setup.exe under Wine with the driver: its transcript in $work/wine.out, its
 # status in walk_driver_status, a PNG of each page in $artifacts.
 walk_under_wine() {
