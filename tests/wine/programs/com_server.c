@@ -3,6 +3,7 @@
    it); unregistering deletes the key. Built with --kill-at, so that regsvr32 finds the entry
    points by their plain names. */
 #include <windows.h>
+#include <olectl.h>
 
 static HMODULE self;
 static const char kServerKey[] = "Software\\Vizodiz Test Server";
