@@ -66,13 +66,14 @@ walk_simulated() {
 #   and of the simulated drive on the machine;
 # - the simulated run's first line names the machine, and the events it records that leave no
 #   trace on the screen (JSON lines such as the theme properties) have nothing to compare with
-#   under Wine;
+#   under Wine, nor do the shortcuts the transcript names (the shortcut files are compared
+#   themselves);
 # - a rich text control gives its text back with every line break as carriage return and line
 #   feed, whatever the text it was given held; the simulated control gives back the text as
 #   it was set. Carriage returns are dropped on both sides;
 # - the simulated run ends with a summary of what it changed on the machine, which has nothing
 #   to compare with under Wine.
 walk_normalise() {
-  tr -d '\r' | sed -E -e 's/^(    \|   text 1019 )"[0-9]+ Mb"$/\1"<free> Mb"/' -e '/^running /d' -e '/^  \{/d' |
+  tr -d '\r' | sed -E -e 's/^(    \|   text 1019 )"[0-9]+ Mb"$/\1"<free> Mb"/' -e '/^running /d' -e '/^  \{/d' -e '/^  shortcut /d' |
     awk '/^what the run changed on the machine:$/ { summary = 1; next } summary && /^  / { next } { summary = 0; print }'
 }
