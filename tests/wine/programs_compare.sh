@@ -44,6 +44,12 @@ export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
 work=$(mktemp -d)
 # shellcheck source=tests/wine/walk_common.sh
 . "$here/walk_common.sh"
+# Wine enters the host's fonts (found through fontconfig) in the font registration key itself, and
+# takes such a value away again once a font of the same name lies in the Fonts folder: with it
+# would go the value the installer wrote for DejaVu Sans. The Wine processes of this test see no
+# host fonts (Wine's own come from its data folder).
+printf '<?xml version="1.0"?>\n<fontconfig><cachedir>%s/fontconfig</cachedir></fontconfig>\n' "$work" >"$work/fonts.conf"
+export FONTCONFIG_FILE=$work/fonts.conf
 fail=0
 problem() { echo "FAIL: $*"; fail=1; }
 
@@ -142,6 +148,8 @@ else
   : >"$work/wine-marker.txt"
 fi
 [ -e "$(host_path "$wine_c" "$program_win")" ] && problem "the program was not deleted after it ended under Wine"
+# In the installer's order: the server is registered as it is installed, the program runs after.
+{ [ -n "$server_path" ] && echo "server: $server_path"; cat "$work/wine-marker.txt"; } >"$work/wine-started.txt"
 
 present_files "$wine_c" >"$work/wine-files.txt"
 { for key in "$fonts_key" "$script_key"; do
@@ -158,15 +166,30 @@ python3 "$here/registry_lines.py" regfile "$machine/registry.reg" "$fonts_key" "
   registry_of_interest >"$work/sim-registry.txt"
 [ -e "$(host_path "$sim_c" "$program_win")" ] && problem "the program was not deleted after it ended on the simulated machine"
 
-# What was started on the machine, one line per event: its name and its fields NAME=VALUE.
+# What was started, registered, imported and announced on the machine, one line per event: its
+# name and its fields NAME=VALUE.
 python3 - "$machine/events.jsonl" >"$work/sim-events.txt" <<'PY'
 import json, sys
 for line in open(sys.argv[1], encoding="utf-8"):
     event = json.loads(line)
     name = event.get("event", "")
-    if name.startswith("program") or name.startswith("server") or name.startswith("document") or "font" in name:
+    if name in ("program_started", "program_not_started", "server_registered", "registry_imported") or \
+            (name == "message_sent" and event.get("message") == 0x1D):  # WM_FONTCHANGE
         print(name + "".join(f"\t{k}={v}" for k, v in event.items() if k != "event"))
 PY
+# What the program and the server saw, as marker.txt and the server's key tell it under Wine.
+python3 - "$machine/events.jsonl" "$program_win" >"$work/sim-started.txt" <<'PY'
+import json, sys
+for line in open(sys.argv[1], encoding="utf-8"):
+    event = json.loads(line)
+    if event.get("event") == "program_started" and event.get("program", "").lower() == sys.argv[2].lower():
+        print("command line: " + event.get("command_line", ""))
+        print("folder: " + event.get("folder", ""))
+    if event.get("event") == "server_registered" and event.get("register"):
+        print("server: " + event.get("path", ""))
+PY
+# The fonts the machine's font table holds.
+python3 -c 'import json, sys; print("\n".join(json.load(open(sys.argv[1])).get("fonts", [])))' "$machine/machine.json" >"$work/sim-fonts.txt"
 
 # ---- The comparisons -----------------------------------------------------------------------
 mkdir -p "$artifacts"
@@ -180,7 +203,10 @@ compare() {  # WHAT WINE_FILE SIM_FILE: the two results, kept and diffed; an emp
 cp "$work/wine.out" "$artifacts/wine-walk.txt"
 cp "$work/sim.out" "$artifacts/sim-walk.txt"
 cp "$work/sim-events.txt" "$artifacts/sim-events.txt"
+cp "$work/sim-fonts.txt" "$artifacts/sim-fonts.txt"
 compare files "$work/wine-files.txt" "$work/sim-files.txt"
+# The program's command line and folder, and the server's path: the same on both sides.
+compare started "$work/wine-started.txt" "$work/sim-started.txt"
 [ "$(grep -c . "$work/sim-files.txt")" = "${#expected_files[@]}" ] || problem "the simulated machine lacks files the package installs"
 compare registry "$work/wine-registry.txt" "$work/sim-registry.txt"
 grep -qiF $'\t'"$font_value"$'\tREG_SZ\tDejaVuSans.ttf' "$work/sim-registry.txt" ||
@@ -188,10 +214,11 @@ grep -qiF $'\t'"$font_value"$'\tREG_SZ\tDejaVuSans.ttf' "$work/sim-registry.txt"
 [ "$(grep -c $'\t' "$work/sim-registry.txt")" = 4 ] || problem "the simulated registry lacks the font's value or the script's three values"
 
 # What was started: the same under Wine (as the programs saw it) and on the machine (its events).
-# An event names a program, a package or a server when one of its fields holds the text.
+# An event names a program, a package or a server when one of its fields holds the text (given
+# through the environment: awk -v would take its backslashes for escapes).
 event_holds() {  # EVENT TEXT
-  awk -F '\t' -v event="$1" -v text="$2" '
-    $1 == event { for (i = 2; i <= NF; i++) { v = substr($i, index($i, "=") + 1); if (index(tolower(v), tolower(text))) found = 1 } }
+  text=$2 awk -F "\t" -v event="$1" '
+    $1 == event { for (i = 2; i <= NF; i++) { v = substr($i, index($i, "=") + 1); if (index(tolower(v), tolower(ENVIRON["text"]))) found = 1 } }
     END { exit !found }' "$work/sim-events.txt"
 }
 # Under Wine each leaves its own trace: marker.txt, the MSI's file, the server's key.
@@ -210,8 +237,12 @@ if event_holds server_registered "$server_win" || event_holds program_started "r
 else problem "no event registering the server $server_win"; fi
 if event_holds program_started "regedit"; then sim_started=$((sim_started + 1))
 else problem "no program_started event for regedit"; fi
-grep -iF font "$work/sim-events.txt" | grep -qiF DejaVuSans.ttf || problem "no font event for DejaVuSans.ttf on the simulated machine"
-echo "started: $wine_started of 3 under Wine (program, MSI, server), $sim_started of 4 simulated (with regedit)"
+if event_holds registry_imported "$folder_win\\settings.reg"; then sim_started=$((sim_started + 1))
+else problem "no registry_imported event for settings.reg"; fi
+# The font is in the machine's font table, and the change was announced to all windows.
+grep -qixF 'C:\Windows\Fonts\DejaVuSans.ttf' "$work/sim-fonts.txt" || problem "DejaVuSans.ttf is not in the simulated machine's font table"
+grep -q '^message_sent' "$work/sim-events.txt" || problem "the font change was not announced on the simulated machine"
+echo "started: $wine_started of 3 under Wine (program, MSI, server), $sim_started of 5 simulated (with regedit and its import)"
 
 echo "transcripts, events and what was compared: $artifacts"
 [ $fail = 0 ] && echo ok || echo FAIL
