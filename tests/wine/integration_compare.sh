@@ -10,7 +10,12 @@
 #   - the shortcuts: where each lies, and what lnkinfo reads from it (target, working folder,
 #     arguments, icon), with the icon index and the show command read from the link's header;
 #   - the files the package edits, byte for byte, and against the bytes the edits must give;
-#   - the uninstall log, as `vizodiz info` shows it for each installed uninstaller.
+#   - the uninstall log, as `vizodiz info` shows it for each installed uninstaller;
+#   - the font it installs (DejaVu Sans) in the Fonts folder, byte for byte (its registry value is
+#     compared by programs_compare.sh);
+#   - the readme it opens when the installer ends: the same file, opened through the association
+#     of .txt files (under Wine the marker program of tests/wine/programs stands in for the text
+#     editor and writes down the command line it was given).
 # The user's profile folder (C:\users\root under Wine, C:\Users\User on the machine) is
 # <Profile> on both sides. Each comparison says what it compared; one that finds nothing to
 # compare fails. The normalised results stay in the artifacts folder with pictures of the pages.
@@ -31,7 +36,22 @@ export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
 work=$(mktemp -d)
 # shellcheck source=tests/wine/walk_common.sh
 . "$here/walk_common.sh"
-trap walk_cleanup EXIT
+# A fresh Wine prefix has no program for .txt files: for this run they are opened by the marker
+# program, which writes the command line it was given into marker.txt beside itself. The
+# association and the font the demo installs are taken away again at the end.
+opener=$work/opener
+text_class='HKCR\VizodizTestText'
+font_win='C:\Windows\Fonts\DejaVuSans.ttf'
+txt_was_associated=0
+txt_class=$(wine reg query 'HKCR\.txt' /ve 2>/dev/null | tr -d '\r' | sed -n -E 's/^ +\(Default\) +REG_SZ +//p')
+[ -n "$txt_class" ] && [ "$txt_class" != VizodizTestText ] && txt_was_associated=1
+demo_undo() {
+  [ $txt_was_associated = 1 ] || wine reg delete 'HKCR\.txt' /f >/dev/null 2>&1
+  wine reg delete "$text_class" /f >/dev/null 2>&1
+  rm -f "$(host_path "$WINEPREFIX/drive_c" "$font_win")"
+}
+cleanup() { demo_undo; walk_cleanup; }
+trap cleanup EXIT
 fail=0
 problem() { echo "FAIL: $*"; fail=1; }
 
@@ -79,7 +99,14 @@ rm -rf "$(host_path "$wine_c" "$folder_win")"
 for f in "${ini_files[@]}"; do rm -f "$(host_path "$wine_c" "$f")"; done
 for key in "${registry_keys[@]}"; do wine reg delete "$key" /f >/dev/null 2>&1; done
 find "$wine_c/users" "$wine_c/ProgramData" -name '*.lnk' -path "*$product*" -delete 2>/dev/null
+demo_undo
 touch -d '1 minute ago' "$work/before-wine"
+mkdir -p "$opener"
+cp "$win32/programs/marker_program.exe" "$opener/" || { echo "FAIL: the marker program was not built"; exit 1; }
+if [ $txt_was_associated = 0 ]; then
+  wine reg add 'HKCR\.txt' /ve /d VizodizTestText /f >/dev/null 2>&1
+  wine reg add "$text_class\shell\open\command" /ve /d "\"$(winepath -w "$opener/marker_program.exe")\" \"%1\"" /f >/dev/null 2>&1
+fi
 
 walk_set_look
 walk_under_wine
@@ -227,8 +254,10 @@ echo "edited files: $checked of ${#edited_files[@]} compared"
 
 # ---- The uninstall log ---------------------------------------------------------------------
 uninstaller=$folder_win\\uninstall.exe
+# Wine's Windows folder, C:\windows, is spelt C:\Windows on both sides.
 log_lines() {  # DRIVE_C PROFILE: the log without its first line, which names the host's path
-  "$tool" info "$(host_path "$1" "$uninstaller")" 2>&1 | tr -d '\r' | sed '1{/uninstall\.exe/d}' | profile_normalise "$2"
+  "$tool" info "$(host_path "$1" "$uninstaller")" 2>&1 | tr -d '\r' | sed '1{/uninstall\.exe/d}' | profile_normalise "$2" |
+    sed 's/"C:\\windows\\/"C:\\Windows\\/g'
 }
 log_lines "$wine_c" "$wine_profile" >"$work/wine-log.txt"
 log_lines "$sim_c" "$sim_profile" >"$work/sim-log.txt"
@@ -237,6 +266,45 @@ grep -q 'type 4661' "$work/sim-log.txt" || problem "the simulated log has no ins
 grep -q 'type 4662' "$work/sim-log.txt" || problem "the simulated log has no shortcuts"
 grep -q 'the log is complete' "$work/sim-log.txt" || problem "the simulated log is not complete"
 compare uninstall-logs "$work/wine-log.txt" "$work/sim-log.txt"
+
+# ---- The font --------------------------------------------------------------------------------
+font_source=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+fonts_checked=0
+for side in wine sim; do
+  c=$wine_c; [ $side = sim ] && c=$sim_c
+  if cmp -s "$font_source" "$(host_path "$c" "$font_win")"; then fonts_checked=$((fonts_checked + 1))
+  else problem "the $side side has no copy of DejaVuSans.ttf in its Fonts folder"; fi
+done
+echo "fonts: $fonts_checked of 2 sides hold DejaVuSans.ttf"
+
+# ---- The readme opened at the end ------------------------------------------------------------
+# Each side's opened file as a host path: under Wine the marker program's argument (a short path
+# name, as the installer passes it), on the machine its document_opened event.
+readme=$(realpath "$(host_path "$wine_c" "$folder_win\\Docs\\readme.txt")")
+opened_documents=0
+if [ $txt_was_associated = 1 ]; then
+  echo "readme: Wine's prefix has its own program for .txt files; not compared under Wine"
+elif [ -f "$opener/marker.txt" ]; then
+  cp "$opener/marker.txt" "$artifacts/wine-opened.txt"
+  wine_opened=$(tr -d '\r' <"$opener/marker.txt" | sed -n -E 's/^command line: "[^"]*" "?([^"]*)"?$/\1/p')
+  if [ -n "$wine_opened" ] && [ "$(realpath "$(winepath -u "$wine_opened" 2>/dev/null)" 2>/dev/null)" = "$readme" ]; then
+    opened_documents=$((opened_documents + 1))
+  else
+    problem "under Wine the opener was given '$wine_opened', not the readme"
+  fi
+else
+  problem "nothing was opened when the installer ended under Wine"
+fi
+sim_opened=$(python3 -c '
+import json, sys
+for line in open(sys.argv[1], encoding="utf-8"):
+    event = json.loads(line)
+    if event.get("event") == "document_opened" and event.get("command_line"):
+        print(event.get("path", ""))' "$machine/events.jsonl")
+echo "$sim_opened" >"$artifacts/sim-opened.txt"
+if [ "${sim_opened,,}" = "${folder_win,,}\\docs\\readme.txt" ]; then opened_documents=$((opened_documents + 1))
+else problem "the simulated machine opened '${sim_opened:-nothing}' through an association, not the readme"; fi
+echo "readme: opened on $opened_documents sides"
 
 echo "pictures, transcripts and what was compared: $artifacts"
 [ $fail = 0 ] && echo ok || echo FAIL
