@@ -90,6 +90,8 @@ tests/wine/wine_env.sh start "$state"
 . "$state/env"
 # No menu entries for the shortcuts in the host's home folder.
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
+# Windows opens text files with Notepad; a fresh Wine prefix has no program for them.
+wine reg add 'HKCR\.txt' /ve /d txtfile /f >/dev/null 2>&1
 mkdir -p "$demo/shots"
 code=0
 (cd "$demo" && timeout 120 wine "$PWD/../win32/wizard_driver.exe" "$(winepath -w "$PWD/setup.exe")" \

@@ -50,6 +50,7 @@ demo_undo() {
   wine reg delete "$text_class" /f >/dev/null 2>&1
   rm -f "$(host_path "$WINEPREFIX/drive_c" "$font_win")"
 }
+# shellcheck disable=SC2317 # called by the trap
 cleanup() { demo_undo; walk_cleanup; }
 trap cleanup EXIT
 fail=0

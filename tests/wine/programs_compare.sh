@@ -89,6 +89,7 @@ wine_undo() {
   for key in "$server_key" "$script_key"; do wine reg delete "$key" /f >/dev/null 2>&1; done
   wineserver -w
 }
+# shellcheck disable=SC2317 # called by the trap
 cleanup() { wine_undo; walk_cleanup; }
 trap cleanup EXIT
 
