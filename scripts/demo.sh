@@ -106,7 +106,8 @@ import -display "$DISPLAY" -window root "$demo/shots/opened-at-end.png" 2>/dev/n
   echo "the screen after the installer ended (the readme opened through its association): $demo/shots/opened-at-end.png"
 echo "the font under Wine:"
 show_font_file "$WINEPREFIX/drive_c/windows/Fonts/DejaVuSans.ttf"
-wine reg query "$fonts_key" /v "$font_value" 2>/dev/null | tr -d '\r' | sed -n 's/^ */  /p' | grep . || echo "  no font registered"
+wine reg query "$fonts_key" /v "$font_value" 2>/dev/null | tr -d '\r' | grep -F "$font_value" | sed 's/^ */  /' ||
+  echo "  no font registered"
 echo "shortcuts under Wine:"
 show_shortcuts "$WINEPREFIX/drive_c"
 echo "uninstall registration under Wine:"

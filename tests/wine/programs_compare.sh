@@ -215,35 +215,42 @@ grep -qiF $'\t'"$font_value"$'\tREG_SZ\tDejaVuSans.ttf' "$work/sim-registry.txt"
 [ "$(grep -c $'\t' "$work/sim-registry.txt")" = 4 ] || problem "the simulated registry lacks the font's value or the script's three values"
 
 # What was started: the same under Wine (as the programs saw it) and on the machine (its events).
-# An event names a program, a package or a server when one of its fields holds the text (given
-# through the environment: awk -v would take its backslashes for escapes).
-event_holds() {  # EVENT TEXT
-  text=$2 awk -F "\t" -v event="$1" '
-    $1 == event { for (i = 2; i <= NF; i++) { v = substr($i, index($i, "=") + 1); if (index(tolower(v), tolower(ENVIRON["text"]))) found = 1 } }
-    END { exit !found }' "$work/sim-events.txt"
+# An event matches when each FIELD=VALUE given is one of its fields (without regard to case).
+event_with() {  # EVENT FIELD=VALUE...
+  python3 - "$machine/events.jsonl" "$@" <<'PY'
+import json, sys
+wanted = [arg.split("=", 1) for arg in sys.argv[3:]]
+for line in open(sys.argv[1], encoding="utf-8"):
+    event = json.loads(line)
+    if event.get("event") == sys.argv[2] and \
+            all(str(event.get(field, "")).lower() == value.lower() for field, value in wanted):
+        sys.exit(0)
+sys.exit(1)
+PY
 }
 # Under Wine each leaves its own trace: marker.txt, the MSI's file, the server's key.
 wine_started=0
 [ -s "$work/wine-marker.txt" ] && wine_started=$((wine_started + 1))
 [ -f "$(host_path "$wine_c" "$msi_file_win")" ] && wine_started=$((wine_started + 1))
 [ "$server_registered" = 0x1 ] && wine_started=$((wine_started + 1))
+# On the machine: the program and msiexec waited for, the server registered by the system's
+# regsvr32 (on Vista and later), the script imported by regedit, waited for too.
 sim_started=0
-if event_holds program_started "$program_command"; then sim_started=$((sim_started + 1))
-else problem "no program_started event with: $program_command"; fi
-if event_holds program_started "$msi_arguments"; then sim_started=$((sim_started + 1))
-else problem "no program_started event with: msiexec $msi_arguments"; fi
-# On Vista and later the server is registered by the system's regsvr32.
-if event_holds server_registered "$server_win" || event_holds program_started "regsvr32\" /s \"$server_win\""; then
-  sim_started=$((sim_started + 1))
-else problem "no event registering the server $server_win"; fi
-if event_holds program_started "regedit"; then sim_started=$((sim_started + 1))
-else problem "no program_started event for regedit"; fi
-if event_holds registry_imported "$folder_win\\settings.reg"; then sim_started=$((sim_started + 1))
-else problem "no registry_imported event for settings.reg"; fi
+system32='C:\Windows\system32'
+for expected in "program_started|command_line=$program_command|waited=true" \
+                "program_started|command_line=\"msiexec\" $msi_arguments|waited=true" \
+                "program_started|command_line=\"$system32\\regsvr32\" /s \"$server_win\"|waited=true" \
+                "server_registered|path=$server_win|register=true" \
+                "program_started|command_line=\"regedit\" -s \"$folder_win\\settings.reg\"|waited=true" \
+                "registry_imported|path=$folder_win\\settings.reg"; do
+  IFS='|' read -r -a fields <<<"$expected"
+  if event_with "${fields[@]}"; then sim_started=$((sim_started + 1))
+  else problem "no event ${fields[*]}"; fi
+done
 # The font is in the machine's font table, and the change was announced to all windows.
 grep -qixF 'C:\Windows\Fonts\DejaVuSans.ttf' "$work/sim-fonts.txt" || problem "DejaVuSans.ttf is not in the simulated machine's font table"
 grep -q '^message_sent' "$work/sim-events.txt" || problem "the font change was not announced on the simulated machine"
-echo "started: $wine_started of 3 under Wine (program, MSI, server), $sim_started of 5 simulated (with regedit and its import)"
+echo "started: $wine_started of 3 under Wine (program, MSI, server), $sim_started of 6 events simulated"
 
 echo "transcripts, events and what was compared: $artifacts"
 [ $fail = 0 ] && echo ok || echo FAIL
