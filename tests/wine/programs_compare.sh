@@ -130,7 +130,8 @@ wine reg query "$server_key" >/dev/null 2>&1 && problem "regsvr32 /u left $serve
 # The font: the file and its registry value.
 wine_font=$(host_path "$wine_c" 'C:\Windows\Fonts\DejaVuSans.ttf')
 cmp -s "$font_source" "$wine_font" || problem "the Fonts folder under Wine has no copy of DejaVuSans.ttf"
-wine reg query "$fonts_key" /v "$font_value" 2>/dev/null | tr -d '\r' | grep -qE "^ +$font_value +REG_SZ +DejaVuSans\.ttf$" ||
+font_data=$(wine reg query "$fonts_key" /v "$font_value" 2>/dev/null | tr -d '\r' | grep -F "    $font_value    REG_SZ    ")
+[ "${font_data##*    }" = DejaVuSans.ttf ] ||
   problem "no value \"$font_value\" = \"DejaVuSans.ttf\" under $fonts_key under Wine"
 
 # The MSI's file.
