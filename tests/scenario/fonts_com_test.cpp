@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "common/run_state.h"
+#include "platform/folders.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/sim/machine.h"
 #include "scenario/sim_machine.h"
@@ -138,6 +140,228 @@ TEST(FontName, OfARealTrueTypeFont) {
   TestMachine m("10");
   m.WriteFile("C:\\Windows\\Fonts\\DejaVuSans.ttf", bytes);
   EXPECT_EQ(ReadName("C:\\Windows\\Fonts\\DejaVuSans.ttf"), "DejaVu Sans");
+}
+
+// ---- whole installations ----
+
+// The raw bytes of a registry value (in the installer's view), none when it is not there.
+std::optional<std::string> Value(uint32_t root, const std::string& key, const std::string& name) {
+  plat::RegistryKey k;
+  if (plat::RegistryOpenKey(plat::RootKey(root), key.c_str(), plat::kKeyRead, &k) != 0) return std::nullopt;
+  char data[1024];
+  uint32_t size = sizeof data;
+  uint32_t error = plat::RegistryQueryValue(k, name.c_str(), nullptr, data, &size);
+  plat::RegistryCloseKey(k);
+  if (error != 0) return std::nullopt;
+  return std::string(data, size);
+}
+
+void CreateKey(uint32_t root, const std::string& key) {
+  plat::RegistryKey k;
+  ASSERT_EQ(plat::RegistryCreateKey(plat::RootKey(root), key.c_str(), plat::kKeyAllAccess, &k, nullptr), 0u) << key;
+  plat::RegistryCloseKey(k);
+}
+
+std::vector<json> Named(const WizardRun& run, const std::string& event) {
+  std::vector<json> found;
+  for (const auto& e : run.Named(event)) found.push_back(json::parse(e.dump()));
+  return found;
+}
+
+json Manifest(json files) {
+  return json{{"product", "Tool"},
+              {"defaultFolder", kFolder},
+              {"files", files},
+              {"pageOrder", {"welcome", "progress", "finish"}}};
+}
+
+class FontsAndServers : public WizardTest {
+ protected:
+  json Server(const std::string& path, json flags2 = json::array(), const std::string& content = "MZ new server") {
+    return json{{"path", path}, {"source", {{"text", content}}}, {"flags", {"selfRegister"}}, {"flags2", flags2}};
+  }
+  json FontFile(const std::string& name, const std::string& bytes) {
+    return json{{"path", name}, {"source", {{"path", Put(name, bytes)}}}, {"destination", "fonts"}};
+  }
+  std::string SystemFolder() {
+    char folder[plat::kMaxPath];
+    plat::SystemFolder(folder, sizeof folder);
+    return folder;
+  }
+};
+
+TEST_F(FontsAndServers, AFontIsAddedAndRegisteredUnderItsFullNameOnEachFamily) {
+  struct Case {
+    const char* preset;
+    const char* key;
+    std::string fontsFolder;
+  } cases[] = {{"10", kFontsNt, "C:\\Windows\\Fonts"}, {"xp", kFontsNt, "C:\\WINDOWS\\Fonts"}, {"98", kFonts9x, "C:\\WINDOWS\\FONTS"}};
+  for (const Case& c : cases) {
+    NewMachine(c.preset);
+    CreateKey(plat::kHkeyLocalMachine, c.key);
+    // An older font of another name is there: it leaves the system and the registry first.
+    machine().WriteFile(c.fontsFolder + "\\demo.ttf", Font({{1, 4, "Old Demo"}}));
+    ASSERT_EQ(plat::AddFontFile((c.fontsFolder + "\\demo.ttf").c_str()), 1);
+    plat::RegistryKey k;
+    ASSERT_EQ(plat::RegistryOpenKey(plat::RootKey(plat::kHkeyLocalMachine), c.key, plat::kKeyAllAccess, &k), 0u);
+    plat::RegistrySetValue(k, "Old Demo (TrueType)", plat::kRegSz, "demo.ttf", 9);
+    plat::RegistryCloseKey(k);
+
+    WizardRun run = Run(Manifest(json::array({FontFile("demo.ttf", Font({{1, 4, "Demo Sans"}})),
+                                              FontFile("broken.ttf", Font({{1, 4, "Broken"}}).substr(0, 30))})),
+                        {});
+    EXPECT_EQ(run.exitCode, 0) << c.preset << "\n" << run.Transcript();
+    EXPECT_EQ(Value(plat::kHkeyLocalMachine, c.key, "Demo Sans (TrueType)"), std::string("demo.ttf", 9))
+        << c.preset << ": the file's name with its NUL";
+    EXPECT_EQ(Value(plat::kHkeyLocalMachine, c.key, "Old Demo (TrueType)"), std::nullopt) << c.preset;
+    EXPECT_EQ(Value(plat::kHkeyLocalMachine, c.key, "Broken (TrueType)"), std::nullopt) << c.preset;
+    const std::vector<std::string>& fonts = sim::Current().fonts;
+    EXPECT_EQ(fonts, (std::vector<std::string>{c.fontsFolder + "\\demo.ttf", c.fontsFolder + "\\broken.ttf"}))
+        << c.preset << ": a font without a readable name is still added";
+    int broadcasts = 0;
+    for (const json& e : Named(run, "message_sent")) broadcasts += e["message"] == 0x1D;
+    EXPECT_EQ(broadcasts, 3) << c.preset << ": after the removal and after each font added";
+  }
+}
+
+TEST_F(FontsAndServers, WithoutTheFontKeyTheFontIsAddedButNotNamed) {
+  NewMachine("10");
+  WizardRun run = Run(Manifest(json::array({FontFile("demo.ttf", Font({{1, 4, "Demo Sans"}}))})), {});
+  EXPECT_EQ(run.exitCode, 0) << run.Transcript();
+  EXPECT_EQ(Value(plat::kHkeyLocalMachine, kFontsNt, "Demo Sans (TrueType)"), std::nullopt) << "the key is not created";
+  EXPECT_EQ(sim::Current().fonts, (std::vector<std::string>{"C:\\Windows\\Fonts\\demo.ttf"}));
+}
+
+TEST_F(FontsAndServers, AServerIsRegisteredByRegsvr32FromVistaOnAndInProcessBefore) {
+  struct Case {
+    const char* preset;
+    bool regsvr32;
+  } cases[] = {{"10", true}, {"vista", true}, {"xp", false}, {"98", false}};
+  for (const Case& c : cases) {
+    NewMachine(c.preset);
+    machine().WriteFile("C:\\Apps\\Tool\\server.dll", "MZ old server");
+    WizardRun run = Run(Manifest(json::array({Server("server.dll")})), {});
+    EXPECT_EQ(run.exitCode, 0) << c.preset << "\n" << run.Transcript();
+    EXPECT_EQ(machine().ReadFile("C:\\Apps\\Tool\\server.dll"), "MZ new server");
+    auto servers = Named(run, "server_registered");
+    ASSERT_EQ(servers.size(), 2u) << c.preset << "\n" << run.Transcript();
+    EXPECT_EQ(servers[0]["register"], false) << c.preset << ": the old server is unregistered before it is replaced";
+    EXPECT_EQ(servers[1]["register"], true) << c.preset;
+    for (const json& e : servers) {
+      EXPECT_EQ(e["path"], "C:\\Apps\\Tool\\server.dll") << c.preset;
+      EXPECT_EQ(e["in_process"], !c.regsvr32) << c.preset;
+    }
+    std::vector<std::string> lines;
+    for (const json& e : Named(run, "program_started")) lines.push_back(e["command_line"]);
+    const std::string regsvr32 = "\"" + SystemFolder() + "\\regsvr32\" ";
+    if (c.regsvr32)
+      EXPECT_EQ(lines, (std::vector<std::string>{regsvr32 + "/u /s \"C:\\Apps\\Tool\\server.dll\"",
+                                                 regsvr32 + "/s \"C:\\Apps\\Tool\\server.dll\""}))
+          << c.preset;
+    else
+      EXPECT_TRUE(lines.empty()) << c.preset;
+  }
+}
+
+TEST_F(FontsAndServers, TypeLibrariesAndRegistryScriptsAreRegisteredByTheirOwnMeans) {
+  struct Case {
+    const char* what;
+    bool withLoadTypeLibEx;
+  } cases[] = {{"LoadTypeLibEx registers the type library", true}, {"without LoadTypeLibEx, regtlib does", false}};
+  for (const Case& c : cases) {
+    NewMachine("10");
+    if (!c.withLoadTypeLibEx) {
+      sim::Current().missingFunctions.push_back("LoadTypeLibEx");
+    }
+    WizardRun run = Run(
+        Manifest(json::array({Server("types.tlb", {"typeLibrary"}, "MSFT type library"),
+                              Server("settings.reg", {"registryScript"},
+                                     "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Demo]\r\n\"Colour\"=\"blue\"\r\n")})),
+        {});
+    EXPECT_EQ(run.exitCode, 0) << c.what << "\n" << run.Transcript();
+    auto libraries = Named(run, "type_library_registered");
+    ASSERT_EQ(libraries.size(), 1u) << c.what << "\n" << run.Transcript();
+    EXPECT_EQ(libraries[0]["path"], "C:\\Apps\\Tool\\types.tlb") << c.what;
+    EXPECT_EQ(libraries[0]["in_process"], c.withLoadTypeLibEx) << c.what;
+    std::vector<std::string> lines;
+    for (const json& e : Named(run, "program_started")) lines.push_back(e["command_line"]);
+    std::vector<std::string> expected;
+    if (!c.withLoadTypeLibEx) expected.push_back("\"regtlib\" -q \"C:\\Apps\\Tool\\types.tlb\"");
+    expected.push_back("\"regedit\" -s \"C:\\Apps\\Tool\\settings.reg\"");
+    EXPECT_EQ(lines, expected) << c.what;
+    EXPECT_EQ(Value(plat::kHkeyCurrentUser, "Software\\Demo", "Colour"), std::string("blue", 5)) << c.what;
+  }
+}
+
+TEST_F(FontsAndServers, FilesReplacedAtTheRestartAreRegisteredThenByRunOnceCommands) {
+  NewMachine("10", [](json& m) {
+    m["in_use"] = {"C:\\Apps\\Tool\\server.dll", "C:\\Apps\\Tool\\types.tlb", "C:\\Apps\\Tool\\settings.reg"};
+    m["missing_functions"] = {"LoadTypeLibEx"};
+  });
+  machine().WriteFile("C:\\Apps\\Tool\\server.dll", "MZ old server");
+  machine().WriteFile("C:\\Apps\\Tool\\types.tlb", "MSFT old types");
+  machine().WriteFile("C:\\Apps\\Tool\\settings.reg", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Demo]\r\n\"Colour\"=\"red\"\r\n");
+  // A value left by someone else keeps its name: the numbering passes it over.
+  plat::RegistryKey k;
+  ASSERT_EQ(plat::RegistryCreateKey(plat::RootKey(plat::kHkeyLocalMachine), kRunOnce, plat::kKeyAllAccess, &k, nullptr), 0u);
+  plat::RegistrySetValue(k, "DODarava000", plat::kRegSz, "other", 6);
+  plat::RegistryCloseKey(k);
+
+  WizardRun run = Run(
+      Manifest(json::array({Server("server.dll"), Server("types.tlb", {"typeLibrary"}, "MSFT new types"),
+                            Server("settings.reg", {"registryScript"},
+                                   "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Demo]\r\n\"Colour\"=\"green\"\r\n")})),
+      {});
+  EXPECT_EQ(run.exitCode, -2) << "a restart is pending\n" << run.Transcript();
+  EXPECT_EQ(Value(plat::kHkeyLocalMachine, kRunOnce, "DODarava000"), std::string("other", 6));
+  EXPECT_EQ(Value(plat::kHkeyLocalMachine, kRunOnce, "DODarava001"),
+            std::string("regsvr32 /s \"C:\\Apps\\Tool\\server.dll\"") + '\0');
+  EXPECT_EQ(Value(plat::kHkeyLocalMachine, kRunOnce, "DODarava002"),
+            std::string("regtlib -q \"C:\\Apps\\Tool\\types.tlb\"") + '\0');
+  EXPECT_EQ(Value(plat::kHkeyLocalMachine, kRunOnce, "DODarava003"), std::nullopt) << "the registry script is not deferred";
+  EXPECT_EQ(g_run.runOnceNumber, 3u) << "the run's counter moved on past the names it used";
+  auto servers = Named(run, "server_registered");
+  ASSERT_EQ(servers.size(), 1u) << run.Transcript();
+  EXPECT_EQ(servers[0]["register"], false) << "the server still in place is unregistered now";
+  EXPECT_EQ(Value(plat::kHkeyCurrentUser, "Software\\Demo", "Colour"), std::string("green", 6))
+      << "the registry script is imported at once, from the file waiting for the restart";
+}
+
+TEST_F(FontsAndServers, ARunOnceCommandThatCannotBeStoredStopsWithStatus22) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> faults;
+    int exitCode;
+    uint32_t root;  // where the command went
+  } cases[] = {
+      {"the machine's key is locked: the user's takes the command",
+       {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce"}, -2, plat::kHkeyCurrentUser},
+      {"both keys are locked",
+       {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
+        "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce"},
+       22, 0},
+  };
+  static std::vector<std::string> faults;
+  for (const Case& c : cases) {
+    faults = c.faults;
+    NewMachine("xp", [](json& m) {
+      m["in_use"] = {"C:\\Apps\\Tool\\server.dll"};
+      m["registry_faults"] = faults;
+    });
+    machine().WriteFile("C:\\Apps\\Tool\\server.dll", "MZ old server");
+    WizardRun run = Run(Manifest(json::array({Server("server.dll")})), {});
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.Transcript();
+    const std::string command = std::string("regsvr32 /s \"C:\\Apps\\Tool\\server.dll\"") + '\0';
+    for (uint32_t root : {plat::kHkeyLocalMachine, plat::kHkeyCurrentUser})
+      EXPECT_EQ(Value(root, kRunOnce, "DODarava000"), root == c.root ? std::optional<std::string>(command) : std::nullopt)
+          << c.what;
+    if (c.exitCode == 22) {
+      bool told = false;
+      for (const Screen& screen : run.Screens())
+        told |= screen.raw.find("The access to the following file is denied") != std::string::npos;
+      EXPECT_TRUE(told) << "the finish page names the reason\n" << run.Transcript();
+    }
+  }
 }
 
 }  // namespace
