@@ -23,16 +23,25 @@ build_seed() {
     echo "FAIL: cannot build the seed $1"; exit 1
   fi
 }
+# A file the examples take from the system (the demo's font, hundreds of kilobytes) is left out:
+# libFuzzer takes the largest seed's size as the longest input it makes.
 for manifest in "$docs"/examples/*.json "$(dirname "$0")"/seeds/*.json; do
   name=$(basename "$manifest" .json)
-  build_seed "$manifest" "$name"
-  python3 - "$manifest" "$work/$name-stored.json" <<'PY'
-import json, sys
+  python3 - "$manifest" "$work/$name.json" "$work/$name-stored.json" <<'PY'
+import json, os, sys
+def from_system(entry):
+    source = entry.get("source") if isinstance(entry, dict) else entry
+    return isinstance(source, str) and os.path.isabs(source)
 manifest = json.load(open(sys.argv[1]))
+for holder in [manifest] + manifest.get("languages", []):
+    if isinstance(holder, dict) and isinstance(holder.get("files"), list):
+        holder["files"] = [f for f in holder["files"] if not from_system(f)]
+json.dump(manifest, open(sys.argv[2], "w"))
 files = manifest.get("compression", {}).get("files", "zlib")
 manifest["compression"] = {"records": "stored", "files": files}
-json.dump(manifest, open(sys.argv[2], "w"))
+json.dump(manifest, open(sys.argv[3], "w"))
 PY
+  build_seed "$work/$name.json" "$name"
   build_seed "$work/$name-stored.json" "$name-stored"
 done
 "$fuzzer" -max_total_time="$seconds" -malloc_limit_mb=4096 -rss_limit_mb=4096 -print_final_stats=1 "$@" \
