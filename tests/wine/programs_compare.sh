@@ -20,8 +20,9 @@
 #     the package installs, the registry values of the font and the script, and what was started:
 #     the program's command line (from marker.txt under Wine, from the machine's events), msiexec
 #     with the package, and the server registered (its registered path under Wine).
-# The simulated machine runs no Windows program: what they would leave (marker.txt, the MSI's
-# file, the server's key) is checked under Wine only, and against the machine's events.
+# The simulated machine runs none of these programs (it carries out regedit's import and records
+# regsvr32's registration itself): what they leave under Wine (marker.txt, the MSI's file, the
+# server's key) is checked there, and compared with the machine's events.
 # Wine traps met here: regedit -s of a missing file and msiexec of a missing package end without a
 # clear failure (the values and files are checked, not exit codes).
 # Each comparison says what it compared; one that finds nothing to compare fails.
@@ -109,7 +110,7 @@ present_files() {  # DRIVE_C
 
 # ---- Under Wine ----------------------------------------------------------------------------
 wine_undo
-# Wine's regsvr32 would find a server already registered by an earlier run of this test.
+# A key left by an earlier run would pass for this run's registration.
 wine reg query "$server_key" >/dev/null 2>&1 && { echo "FAIL: $server_key could not be taken away"; exit 1; }
 walk_set_look
 walk_under_wine
