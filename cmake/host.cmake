@@ -72,6 +72,11 @@ if(VIZODIZ_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   target_compile_options(markup_fuzz PRIVATE -fsanitize=fuzzer)
   target_link_options(markup_fuzz PRIVATE -fsanitize=fuzzer)
   target_link_libraries(markup_fuzz PRIVATE vizodiz_core)
+  # The full name of a font file, read from a file on a machine without a folder.
+  add_executable(font_name_fuzz tests/fuzz/font_name_fuzz.cpp)
+  target_compile_options(font_name_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_options(font_name_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(font_name_fuzz PRIVATE vizodiz_core)
 endif()
 
 enable_testing()

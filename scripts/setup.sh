@@ -8,7 +8,7 @@ need_pkgs=(
   zlib1g-dev libbz2-dev libgtest-dev nlohmann-json3-dev
   mingw-w64 libz-mingw-w64-dev
   wine wine32:i386 fonts-wine xvfb x11-apps imagemagick
-  liblnk-utils
+  liblnk-utils fonts-dejavu-core
 )
 
 missing=()

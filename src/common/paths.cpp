@@ -39,3 +39,14 @@ bool StartsWithTextIgnoringCase(const char* text, const char* prefix) {
   }
   return true;
 }
+
+bool FolderOfPath(const char* path, char* folder, size_t capacity) {
+  const char* cut = strrchr(path, '\\');
+  if (!cut) return false;
+  size_t length = static_cast<size_t>(cut - path);
+  if (length == 2 && path[1] == ':') ++length;
+  if (length + 1 > capacity) return false;
+  memcpy(folder, path, length);
+  folder[length] = 0;
+  return true;
+}

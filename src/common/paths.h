@@ -12,3 +12,6 @@ void CopyText(char* destination, const char* source, size_t capacity);
 bool SameTextIgnoringCase(const char* a, const char* b);
 // True when text begins with prefix, compared as SameTextIgnoringCase compares.
 bool StartsWithTextIgnoringCase(const char* text, const char* prefix);
+// The folder of path, up to its last backslash, into folder; a drive root keeps its backslash
+// ("C:\"). False when the path has no backslash or the folder does not fit.
+bool FolderOfPath(const char* path, char* folder, size_t capacity);

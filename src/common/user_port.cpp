@@ -6,8 +6,9 @@ int SilentMessage(const char*, uint32_t) { return 0; }
 void SilentProgress(uint32_t) {}
 void SilentFile(const char*) {}
 void SilentPump(bool) {}
+void SilentButtonBar(bool) {}
 
-const UserPort kSilentPort = {SilentMessage, SilentProgress, SilentFile, SilentPump};
+const UserPort kSilentPort = {SilentMessage, SilentProgress, SilentFile, SilentPump, SilentButtonBar};
 const UserPort* g_port = &kSilentPort;
 
 }  // namespace
@@ -18,3 +19,4 @@ int ShowMessage(const char* text, uint32_t type) { return g_port->showMessage(te
 void SetProgress(uint32_t percent) { g_port->setProgress(percent); }
 void SetProgressFile(const char* path) { g_port->setProgressFile(path); }
 void PumpMessages(bool wait) { g_port->pumpMessages(wait); }
+void EnableButtonBar(bool enable) { g_port->enableButtonBar(enable); }

@@ -15,6 +15,9 @@ struct UserPort {
   void (*setProgressFile)(const char* path);
   // Lets pending window messages through; with wait, first sleeps until one arrives.
   void (*pumpMessages)(bool wait);
+  // Enables or disables the wizard's button bar (disabled while a started program is waited
+  // for, so that no page action can start meanwhile).
+  void (*enableButtonBar)(bool enable);
 };
 
 // Sets the port (null: the silent port, which shows nothing and answers every message with 0:
@@ -26,3 +29,4 @@ int ShowMessage(const char* text, uint32_t type);
 void SetProgress(uint32_t percent);
 void SetProgressFile(const char* path);
 void PumpMessages(bool wait);
+void EnableButtonBar(bool enable);

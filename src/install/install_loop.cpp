@@ -154,7 +154,7 @@ void FollowUps(FileEntry& e) {
   if ((e.flags & entry_flag::kSelfRegister) &&
       (result == kResultReplaced || result == kResultCreated || result == kResultAtRestart ||
        (result == kResultKept && g_options.registerPresentFiles)))
-    RegisterEntry(e);
+    RegisterEntry(e, nullptr);
   if (e.flags & entry_flag::kScreenSaver) g_install.screenSaverEntry = e.raw;
   if (e.flags & entry_flag::kNoCancelAfter) g_install.noCancel = true;
 }
@@ -332,7 +332,7 @@ void CompleteDeferredFiles() {
     ApplyAttributes(e, result == kResultAtRestart ? temporary : g_text.sharedPath);
     CountAndAddFont(e, result);
     if ((e.flags & entry_flag::kSelfRegister) &&
-        (result == kResultReplaced || result == kResultCreated || result == kResultAtRestart) && !RegisterEntry(e)) {
+        (result == kResultReplaced || result == kResultCreated || result == kResultAtRestart) && !RegisterEntry(e, temporary)) {
       SetInstallStatus(kStatusAccessDenied, g_text.sharedPath);
       if (result != kResultAtRestart) plat::DeletePath(temporary);
     }

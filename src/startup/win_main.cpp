@@ -18,6 +18,7 @@
 #include "startup/installer_session.h"
 #include "startup/relaunch.h"
 #include "system/deferred_operations.h"
+#include "system/programs.h"
 #include "wizard/frame.h"
 #include "wizard/main_window.h"
 #include "wizard/message_box.h"
@@ -59,13 +60,12 @@ static bool ProductInstalled() {
 // loop that remembers it is not part of this build yet, so there is never one to offer.
 static void OfferScreenSaver() {}
 
-// Whether a file must run after the restart (then a copy of the installer is arranged to run
-// at the next start). Running programs is not part of this build yet: none is ever due.
-static bool ProgramsDueAfterRestart() { return false; }
-
-// The programs of the end of the run (after the wizard, and those chosen on the finish page).
-// Running programs is not part of this build yet: there is nothing to start.
-static void RunProgramsAtEnd() {}
+// The programs of the end of the run: those of moment 3, then the programs of moment 4 when the
+// finish page's choice to start them is still set.
+static void RunProgramsAtEnd() {
+  RunProgramsAt(kMomentAtExit, kRunAllKinds, true);
+  if (g_run.runAtEnd) RunProgramsAt(kMomentChosenAtEnd, kRunProgramsOnly, true);
+}
 
 // Resume mode runs the programs due after the restart; running programs is not part of this
 // build yet, so a resumed run has nothing to do.

@@ -31,3 +31,7 @@ void WizardPumpMessages(bool wait) {
     if (!PeekForMessage(&message, kPmNoRemove)) return;
   }
 }
+
+void WizardEnableButtonBar(bool enable) {
+  if (g_wizard.buttonBar) EnableInput(g_wizard.buttonBar, enable);
+}
