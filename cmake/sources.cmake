@@ -82,6 +82,7 @@ set(VIZODIZ_WIN32_PLATFORM_SOURCES
   src/platform/win32/windows.cpp
   src/platform/win32/drawing.cpp
   src/platform/win32/shell.cpp
+  src/platform/win32/process.cpp
 )
 
 set(VIZODIZ_SIM_PLATFORM_SOURCES
@@ -110,4 +111,7 @@ set(VIZODIZ_SIM_PLATFORM_SOURCES
   src/platform/sim/shell_link_file.cpp
   src/platform/sim/restart.cpp
   src/platform/sim/folder_names.cpp
+  src/platform/sim/code_page.cpp
+  src/platform/sim/process.cpp
+  src/platform/sim/programs.cpp
 )

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/paths.h"
 #include "platform/sim/registry_state.h"
 #include "platform/sim/restart.h"
 #include "platform/sim/shell_link_file.h"
@@ -102,6 +103,7 @@ MachineSnapshot TakeSnapshot() {
   MachineSnapshot s;
   SnapshotFiles(&s);
   SnapshotRegistry(&s);
+  s.fonts = sim::Current().fonts;
   return s;
 }
 
@@ -141,6 +143,21 @@ void PrintChanges(const MachineSnapshot& before, const MachineSnapshot& after) {
     printf("    %s = %s (was %s)\n", name.c_str(), after.registry.at(name).c_str(), before.registry.at(name).c_str());
   if (!deleted.empty()) printf("  registry keys and values removed: %zu\n", deleted.size());
   for (const std::string& name : deleted) printf("    %s\n", name.c_str());
+  auto missingFrom = [](const std::vector<std::string>& fonts, const std::vector<std::string>& table) {
+    std::vector<std::string> missing;
+    for (const std::string& font : fonts) {
+      bool found = false;
+      for (const std::string& other : table) found = found || sim::SameName(font, other);
+      if (!found) missing.push_back(font);
+    }
+    return missing;
+  };
+  std::vector<std::string> fontsAdded = missingFrom(after.fonts, before.fonts);
+  std::vector<std::string> fontsRemoved = missingFrom(before.fonts, after.fonts);
+  if (!fontsAdded.empty()) printf("  fonts added to the system: %zu\n", fontsAdded.size());
+  for (const std::string& font : fontsAdded) printf("    %s\n", font.c_str());
+  if (!fontsRemoved.empty()) printf("  fonts removed from the system: %zu\n", fontsRemoved.size());
+  for (const std::string& font : fontsRemoved) printf("    %s\n", font.c_str());
   auto pending = sim::PendingRenames();
   if (!pending.empty())
     printf("  waiting for the next start of Windows: %zu file operations (vizodiz restart carries them out)\n",

@@ -1,9 +1,10 @@
 // What a run changed on a simulated machine: files written and removed, registry values set and
-// removed, and what waits for the next start of Windows.
+// removed, fonts added to and removed from the system, and what waits for the next start of Windows.
 #pragma once
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 struct MachineSnapshot {
   struct FileState {
@@ -13,6 +14,7 @@ struct MachineSnapshot {
   };
   std::map<std::string, FileState> files;       // by Windows path
   std::map<std::string, std::string> registry;  // "KEY\name" -> the value as registry.reg writes it
+  std::vector<std::string> fonts;               // the system's font table (AddFontResourceA)
 };
 
 // The current machine as it is now.

@@ -8,6 +8,7 @@
 #include "package_session.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/paths.h"
+#include "platform/sim/programs.h"
 #include "platform/sim/window_manager.h"
 #include "platform/types.h"
 #include "startup/win_main.h"
@@ -146,6 +147,7 @@ int RunCommand(const std::vector<std::string>& args) {
   });
   int code = WinMain(nullptr, nullptr, commandLine.data(), plat::kSwShowNormal);
   sim::SetGiveUpHook(nullptr);
+  sim::EndStartedPrograms();
   std::vector<nlohmann::ordered_json> events = sim::ReadEvents();
   PrintTranscript(events, eventsBefore);
   PrintChanges(before, TakeSnapshot());

@@ -18,6 +18,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/metadata.h"
 #include "platform/sim/paths.h"
+#include "platform/sim/programs.h"
 
 namespace plat {
 
@@ -464,6 +465,7 @@ namespace sim {
 size_t OpenFileCount() { return plat::g_open.size(); }
 
 void EndProgram() {
+  EndStartedPrograms();
   for (plat::SimFile& f : plat::g_open) close(f.fd);
   plat::g_open.clear();
   for (void* block : plat::g_blocks) free(block);

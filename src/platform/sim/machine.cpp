@@ -1,8 +1,10 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/window_manager.h"
 
+#include "platform/sim/code_page.h"
 #include "platform/sim/folder_names.h"
 #include "platform/sim/json_fields.h"
+#include "platform/sim/paths.h"
 #include "platform/sim/registry.h"
 #include "platform/sim/registry_tree.h"
 
@@ -262,12 +264,37 @@ UnreadableFile ReadUnreadable(const JsonField& u) {
   return file;
 }
 
+// A program's run time is at most a day of the machine's clock.
+constexpr int64_t kLongestRunMs = 86400000;
+
+DescribedProgram ReadProgram(const JsonField& p, const std::vector<DescribedProgram>& earlier) {
+  p.Keys({"path", "exit_code", "runs_ms", "writes"});
+  DescribedProgram program;
+  JsonField pathField = p.Get("path");
+  program.path = WindowsPath(pathField);
+  for (const DescribedProgram& other : earlier)
+    if (SameName(other.path, program.path)) pathField.Fail("the program " + program.path + " is described twice");
+  if (p.Has("exit_code")) program.exitCode = static_cast<uint32_t>(p.Get("exit_code").Integer(0, 0xFFFFFFFFll));
+  if (p.Has("runs_ms"))
+    program.runsMs = static_cast<uint32_t>(
+        p.Get("runs_ms").Integer(0, kLongestRunMs, "a number of milliseconds from 0 to 86400000 (a day)"));
+  if (p.Has("writes")) {
+    JsonField writes = p.Get("writes");
+    for (size_t i = 0; i < writes.Size(); ++i) {
+      JsonField w = writes.At(i);
+      w.Keys({"path", "text"});
+      program.writes.push_back(ProgramWrite{WindowsPath(w.Get("path")), w.Get("text").String()});
+    }
+  }
+  return program;
+}
+
 // Every field of machine.json, checked: a wrong type, a value out of its range and an unknown
 // field are refused with the field's name (std::runtime_error).
 void ReadMachine(const JsonField& j, Machine* m) {
   j.Keys({"os", "version_query_fails", "bits", "screen", "user", "current_folder", "drives", "windows",
           "missing_libraries", "missing_functions", "folders", "in_use", "unreadable", "local_time",
-          "registry_faults"});
+          "registry_faults", "programs", "fonts"});
   m->platformId = plat::kPlatformNt;
   m->major = 10;
   m->minor = 0;
@@ -325,6 +352,14 @@ void ReadMachine(const JsonField& j, Machine* m) {
   if (j.Has("unreadable")) {
     JsonField unreadable = j.Get("unreadable");
     for (size_t i = 0; i < unreadable.Size(); ++i) m->unreadable.push_back(ReadUnreadable(unreadable.At(i)));
+  }
+  if (j.Has("programs")) {
+    JsonField programs = j.Get("programs");
+    for (size_t i = 0; i < programs.Size(); ++i) m->programs.push_back(ReadProgram(programs.At(i), m->programs));
+  }
+  if (j.Has("fonts")) {
+    JsonField fonts = j.Get("fonts");
+    for (size_t i = 0; i < fonts.Size(); ++i) m->fonts.push_back(WindowsPath(fonts.At(i)));
   }
   const char* timeForm = "a date and time YYYY-MM-DDTHH:MM:SS from 1980 to 2099";
   std::string time = j.Has("local_time") ? j.Get("local_time").String(timeForm) : "2025-06-02T10:30:00";
@@ -452,32 +487,7 @@ void SetUserActions(const std::vector<std::string>& actions) {
 
 namespace {
 
-// The installer's texts are ANSI, in the Western code page (Windows-1252); events are UTF-8.
-std::string Utf8FromAnsi(const std::string& text) {
-  // Windows-1252's characters 0x80 to 0x9F; 0 where the code page has none (shown as U+FFFD).
-  static const uint16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    uint32_t u = c < 0x80 ? c : c < 0xA0 ? kHigh[c - 0x80] : c;
-    if (u == 0 && c != 0) u = 0xFFFD;
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
-  return out;
-}
-
+// The installer's texts are ANSI; events are UTF-8.
 void ConvertTexts(nlohmann::ordered_json& value) {
   if (value.is_string()) {
     value = Utf8FromAnsi(value.get<std::string>());

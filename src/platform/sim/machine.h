@@ -34,6 +34,19 @@ struct UnreadableFile {
   uint32_t error = 0;   // the Windows error of the failure
 };
 
+// A program machine.json describes (docs/machine.md, "programs"): started, it runs for runsMs of
+// the machine's clock, then writes its files and ends with exitCode.
+struct ProgramWrite {
+  std::string path;  // Windows path
+  std::string text;
+};
+struct DescribedProgram {
+  std::string path;  // Windows path of the program's file
+  uint32_t exitCode = 0;
+  uint32_t runsMs = 0;
+  std::vector<ProgramWrite> writes;
+};
+
 // Another program's window that answers the installer's path-hash query.
 struct RunningWindow {
   std::string className;
@@ -67,6 +80,15 @@ struct Machine {
   std::vector<std::string> inUse;
   std::vector<UnreadableFile> unreadable;
   plat::LocalTime localTime;
+
+  // Programs machine.json describes, and the font files added to the system's font table
+  // (AddFontResourceA), as Windows paths; the table is kept in machine.json.
+  std::vector<DescribedProgram> programs;
+  std::vector<std::string> fonts;
+  // The machine's clock in milliseconds since Windows started (GetTickCount gives its low 32
+  // bits), and the error mode (SetErrorMode).
+  uint64_t clockMs = 600000;
+  uint32_t errorMode = 0;
 
   // The running installer's own file, as a Windows path.
   std::string programPath;

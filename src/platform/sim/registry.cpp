@@ -195,6 +195,22 @@ std::string DefaultRegistryText(uint32_t platformId, uint32_t major, int bits) {
     }
     for (const char* sub : {"App Paths", "Run", "RunOnce", "SharedDLLs", "Uninstall"}) node->AddSubkey(sub);
   };
+  // A few of the shell's associations, so that documents and web addresses can be opened.
+  auto text = [](const std::string& s) { return s + '\0'; };
+  auto association = [&](const std::string& className, uint32_t type, const std::string& command) {
+    tree.Create({"HKEY_CLASSES_ROOT", className, "shell", "open", "command"})->SetValue("", type, text(command));
+  };
+  const std::string browser = "\"C:\\Program Files\\Internet Explorer\\iexplore.exe\" \"%1\"";
+  for (const char* extension : {".txt", ".log", ".ini"})
+    tree.Create({"HKEY_CLASSES_ROOT", extension})->SetValue("", plat::kRegSz, text(extension == std::string(".ini") ? "inifile" : "txtfile"));
+  for (const char* extension : {".htm", ".html"})
+    tree.Create({"HKEY_CLASSES_ROOT", extension})->SetValue("", plat::kRegSz, text("htmlfile"));
+  association("txtfile", plat::kRegExpandSz, "%SystemRoot%\\notepad.exe \"%1\"");
+  association("inifile", plat::kRegExpandSz, "%SystemRoot%\\notepad.exe \"%1\"");
+  association("htmlfile", plat::kRegSz, browser);
+  association("http", plat::kRegSz, browser);
+  association("https", plat::kRegSz, browser);
+  association("Folder", plat::kRegExpandSz, "%SystemRoot%\\explorer.exe \"%1\"");
   folders(kCurrentVersion, "C:\\Program Files", both);
   if (both) folders(kCurrentVersion32, "C:\\Program Files (x86)", true);
   (void)major;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/registry.h"
+#include "platform/sim/code_page.h"
 
 namespace sim {
 
@@ -110,7 +111,8 @@ namespace {
 
 class Parser {
  public:
-  Parser(const std::string& text, RegistryTree* tree) : text_(text), tree_(tree) {}
+  // import: the registry editor's forms (both headers, deletions), else registry.reg's own.
+  Parser(const std::string& text, RegistryTree* tree, bool import) : text_(text), tree_(tree), import_(import) {}
 
   bool Run(std::string* error) {
     bool ok = Header() && Body();
@@ -149,7 +151,11 @@ class Parser {
 
   bool Header() {
     while (Peek() == '\r' || Peek() == '\n') EndOfLine();
-    if (RestOfLine() != "REGEDIT4") return Fail("the file does not start with REGEDIT4");
+    std::string header = RestOfLine();
+    unicode_ = import_ && header == "Windows Registry Editor Version 5.00";
+    if (header != "REGEDIT4" && !unicode_)
+      return Fail(import_ ? "the file does not start with REGEDIT4 or Windows Registry Editor Version 5.00"
+                          : "the file does not start with REGEDIT4");
     return EndOfLine();
   }
 
@@ -175,13 +181,23 @@ class Parser {
     std::string line = RestOfLine();
     if (line.size() < 2 || line.back() != ']') return Fail("a key name without its closing ]");
     std::string name = line.substr(1, line.size() - 2);
+    bool deletion = import_ && !name.empty() && name[0] == '-';
+    if (deletion) name.erase(0, 1);
     std::vector<std::string> path;
     if (!SplitKeyName(name, &path)) return Fail("an empty name in key [" + name + "]");
     if (!IsRootName(path[0])) return Fail("unknown root key in [" + name + "]");
     for (const std::string& n : path)
       for (char c : n)
         if (static_cast<unsigned char>(c) < 0x20) return Fail("a control character in key [" + name + "]");
-    key_ = tree_->Create(path);
+    skipValues_ = deletion;
+    if (!deletion) {
+      key_ = tree_->Create(path);
+      return true;
+    }
+    key_ = nullptr;
+    if (path.size() == 1) return Fail("a root key cannot be deleted: [-" + name + "]");
+    std::vector<std::string> parentPath(path.begin(), path.end() - 1);
+    if (RegistryNode* parent = tree_->Find(parentPath)) parent->RemoveSubkey(path.back());
     return true;
   }
 
@@ -247,6 +263,10 @@ class Parser {
   }
 
   bool ValueLine() {
+    if (skipValues_) {  // below a deleted key
+      RestOfLine();
+      return true;
+    }
     if (!key_) return Fail("a value before the first key");
     std::string name;
     if (Peek() == '@') {
@@ -260,6 +280,11 @@ class Parser {
     SkipBlanks();
     uint32_t type;
     std::string data;
+    if (import_ && Peek() == '-') {
+      ++pos_;
+      key_->RemoveValue(name);
+      return true;
+    }
     if (Peek() == '"') {
       if (!QuotedString(&data)) return false;
       data.push_back('\0');
@@ -275,6 +300,8 @@ class Parser {
     } else if (Prefix("hex(")) {
       if (!HexNumber(8, &type) || !Prefix("):")) return Fail("hex(type): needs a hexadecimal type");
       if (!HexBytes(&data)) return false;
+      if (unicode_ && (type == plat::kRegSz || type == plat::kRegExpandSz || type == plat::kRegMultiSz))
+        data = AnsiFromUtf16Le(data);
     } else {
       return Fail("a value that is not \"text\", dword:, hex: or hex(type):");
     }
@@ -284,6 +311,9 @@ class Parser {
 
   const std::string& text_;
   RegistryTree* tree_;
+  bool import_;
+  bool unicode_ = false;     // a version 5 file
+  bool skipValues_ = false;  // the values after a deleted key
   RegistryNode* key_ = nullptr;
   size_t pos_ = 0;
   int line_ = 1;
@@ -357,7 +387,11 @@ void AppendKey(std::string* out, const RegistryNode& node, const std::string& na
 }  // namespace
 
 bool ParseRegistryText(const std::string& text, RegistryTree* tree, std::string* error) {
-  return Parser(text, tree).Run(error);
+  return Parser(text, tree, false).Run(error);
+}
+
+bool ImportRegistryText(const std::string& text, RegistryTree* tree, std::string* error) {
+  return Parser(text, tree, true).Run(error);
 }
 
 std::string FormatRegistryText(RegistryTree& tree) {

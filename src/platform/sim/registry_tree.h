@@ -55,6 +55,13 @@ std::string JoinKeyName(const std::vector<std::string>& path);
 // Reads REGEDIT4 text into a tree. False with "line N: reason" for text it cannot read
 // exactly; nothing is guessed, so that writing the tree back never loses a value.
 bool ParseRegistryText(const std::string& text, RegistryTree* tree, std::string* error);
+// Applies a registry file to a tree as the registry editor imports it: REGEDIT4 text, or that of
+// a "Windows Registry Editor Version 5.00" file already brought into the ANSI code page, whose
+// hex(1), hex(2) and hex(7) data is UTF-16LE and is stored here in the ANSI code page as well.
+// "[-KEY]" deletes a key with its subkeys (the values that follow it are ignored), "name"=- and
+// @=- delete a value. False with "line N: reason" for text it cannot read; what came before that
+// line has been applied.
+bool ImportRegistryText(const std::string& text, RegistryTree* tree, std::string* error);
 // The REGEDIT4 text of a tree: every key in name order, each value in its own form.
 std::string FormatRegistryText(RegistryTree& tree);
 

@@ -15,6 +15,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <ole2.h>
+#include <shellapi.h>
 #include <shlobj.h>
 #include <winver.h>
 
@@ -81,6 +82,7 @@ enum SystemLibrary : unsigned char { kUser32, kGdi32, kAdvapi32, kShell32, kOle3
   X(kUser32, RegisterClassA) \
   X(kUser32, SendDlgItemMessageA) \
   X(kUser32, SendMessageA) \
+  X(kUser32, SendMessageTimeoutA) \
   X(kUser32, SetDlgItemTextA) \
   X(kUser32, SetFocus) \
   X(kUser32, SetForegroundWindow) \
@@ -90,6 +92,7 @@ enum SystemLibrary : unsigned char { kUser32, kGdi32, kAdvapi32, kShell32, kOle3
   X(kUser32, ShowWindow) \
   X(kUser32, TranslateMessage) \
   X(kUser32, UpdateWindow) \
+  X(kGdi32, AddFontResourceA) \
   X(kGdi32, BitBlt) \
   X(kGdi32, CreateCompatibleBitmap) \
   X(kGdi32, CreateCompatibleDC) \
@@ -104,6 +107,7 @@ enum SystemLibrary : unsigned char { kUser32, kGdi32, kAdvapi32, kShell32, kOle3
   X(kGdi32, GetDeviceCaps) \
   X(kGdi32, GetSystemPaletteEntries) \
   X(kGdi32, RealizePalette) \
+  X(kGdi32, RemoveFontResourceA) \
   X(kGdi32, SelectObject) \
   X(kGdi32, SelectPalette) \
   X(kGdi32, SetBkColor) \
@@ -127,6 +131,7 @@ enum SystemLibrary : unsigned char { kUser32, kGdi32, kAdvapi32, kShell32, kOle3
   X(kShell32, SHGetMalloc) \
   X(kShell32, SHGetPathFromIDListA) \
   X(kShell32, SHGetSpecialFolderLocation) \
+  X(kShell32, ShellExecuteA) \
   X(kOle32, CoCreateInstance) \
   X(kOle32, CoTaskMemFree) \
   X(kOle32, OleInitialize) \
