@@ -6,6 +6,7 @@
 #include <string>
 
 #include "machine_changes.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/sim/shell_link_file.h"
 #include "scenario/sim_machine.h"
@@ -89,6 +90,22 @@ TEST(MachineChanges, AShellLinkIsShownWithItsTargetAndArguments) {
             std::string::npos)
       << summary;
   EXPECT_NE(summary.find("    C:\\Users\\User\\Desktop\\Broken.LNK (10 bytes): not a shell link that can be read\n"),
+            std::string::npos)
+      << summary;
+}
+
+TEST(MachineChanges, FontsAddedAndRemovedAreListed) {
+  TestMachine machine("7");
+  const std::string font("\0\1\0\0", 4);
+  machine.WriteFile("C:\\Windows\\Fonts\\Old.ttf", font);
+  machine.WriteFile("C:\\Windows\\Fonts\\New.ttf", font);
+  ASSERT_EQ(plat::AddFontFile("C:\\Windows\\Fonts\\Old.ttf"), 1);
+  MachineSnapshot before = TakeSnapshot();
+  ASSERT_EQ(plat::AddFontFile("C:\\Windows\\Fonts\\New.ttf"), 1);
+  ASSERT_TRUE(plat::RemoveFontFile("C:\\Windows\\Fonts\\Old.ttf"));
+  std::string summary = Summary(before);
+  EXPECT_NE(summary.find("  fonts added to the system: 1\n    C:\\Windows\\Fonts\\New.ttf\n"
+                         "  fonts removed from the system: 1\n    C:\\Windows\\Fonts\\Old.ttf\n"),
             std::string::npos)
       << summary;
 }

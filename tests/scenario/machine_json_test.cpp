@@ -113,6 +113,21 @@ TEST(MachineJson, EachBadFieldIsRefusedByName) {
        "\"Software\\\\Locked\""},
       {"an empty library name", [](json& m) { m["missing_libraries"] = {""}; },
        "missing_libraries[0]: expected a library's file name, got \"\""},
+      {"a program without its path", [](json& m) { m["programs"] = {{{"exit_code", 1}}}; },
+       "programs[0]: missing field 'path'"},
+      {"a program described twice", [](json& m) { m["programs"] = {{{"path", "C:\\a.exe"}}, {{"path", "c:\\A.EXE"}}}; },
+       "programs[1].path: the program c:\\A.EXE is described twice"},
+      {"a program running for more than a day", [](json& m) { m["programs"] = {{{"path", "C:\\a.exe"}, {"runs_ms", 86400001}}}; },
+       "programs[0].runs_ms: expected a number of milliseconds from 0 to 86400000 (a day), got 86400001"},
+      {"a negative exit code", [](json& m) { m["programs"] = {{{"path", "C:\\a.exe"}, {"exit_code", -1}}}; },
+       "programs[0].exit_code: expected a whole number from 0 to 4294967295, got -1"},
+      {"a program's write without its text",
+       [](json& m) { m["programs"] = {{{"path", "C:\\a.exe"}, {"writes", {{{"path", "C:\\b.txt"}}}}}}; },
+       "programs[0].writes[0]: missing field 'text'"},
+      {"fonts as one path", [](json& m) { m["fonts"] = "C:\\Windows\\Fonts\\a.ttf"; },
+       "fonts: expected a list, got \"C:\\\\Windows\\\\Fonts\\\\a.ttf\""},
+      {"a font without its drive", [](json& m) { m["fonts"] = {"Fonts\\a.ttf"}; },
+       "fonts[0]: expected a Windows path such as \"C:\\\\Folder\", got \"Fonts\\\\a.ttf\""},
       // Unknown fields.
       {"an unknown field", [](json& m) { m["colour"] = "blue"; }, "colour: unknown field (known fields here: os, "},
       {"a misspelt drive field", [](json& m) { m["drives"][0]["capacty"] = 1; },
@@ -121,6 +136,8 @@ TEST(MachineJson, EachBadFieldIsRefusedByName) {
        "os.servicepack: unknown field (known fields here: platform, major, minor, build, service_pack)"},
       {"an unknown field of an unreadable file", [](json& m) { m["unreadable"] = {{{"path", "C:\\a"}, {"after", 1}}}; },
        "unreadable[0].after: unknown field (known fields here: path, opens, from, error)"},
+      {"a misspelt program field", [](json& m) { m["programs"] = {{{"path", "C:\\a.exe"}, {"runs", 5}}}; },
+       "programs[0].runs: unknown field (known fields here: path, exit_code, runs_ms, writes)"},
   };
   for (const BadCase& t : cases) {
     SCOPED_TRACE(t.name);

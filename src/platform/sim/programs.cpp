@@ -64,7 +64,7 @@ uint32_t LocateProgram(std::string name, std::string* path) {
     }
     for (const char* system : kSystemPrograms) {
       if (!IsSystemProgram(full, system)) continue;
-      *path = full;
+      *path = e == 0 ? host.windows : full;
       return 0;
     }
     return e != 0 ? e : plat::kErrorFileNotFound;
