@@ -93,6 +93,7 @@ set(VIZODIZ_SIM_PLATFORM_SOURCES
   src/platform/sim/folders.cpp
   src/platform/sim/folders_api.cpp
   src/platform/sim/metadata.cpp
+  src/platform/sim/own_programs.cpp
   src/platform/sim/ini_text.cpp
   src/platform/sim/pe_resources.cpp
   src/platform/sim/profile.cpp

@@ -99,20 +99,40 @@ int DataSectionRecord(Loading& l) {
   return kLoadOk;
 }
 
+// The walk over the record headers, from the first record to the data section's header.
+struct RecordWalk {
+  plat::FileHandle file;
+  uint64_t fileSize;
+  uint64_t next;  // where the next record header begins
+};
+
+RecordWalk BeginRecordWalk(plat::FileHandle file, uint64_t fileSize) {
+  return RecordWalk{file, fileSize, g_package.firstRecordOffset};
+}
+
+// Reads the next record header and leaves the file at the record's payload. A record that
+// claims to run past the end of the file is damaged; the data section's header ends the walk
+// (what follows it is file data, not records). kLoadOk or kLoadReadFailed.
+int NextRecordHeader(RecordWalk* walk, uint8_t* header) {
+  if (walk->next > walk->fileSize || SetPosition(walk->file, static_cast<uint32_t>(walk->next)) == plat::kInvalidPosition)
+    return kLoadReadFailed;
+  if (ReadExact(walk->file, header, kRecordHeaderSize) != 0) return kLoadReadFailed;
+  walk->next += kRecordHeaderSize;
+  if (ReadU16(header + record_header::kType) == kRecordDataSection) return kLoadOk;
+  walk->next += ReadU32(header + record_header::kLength);
+  if (walk->next > walk->fileSize) return kLoadReadFailed;
+  return kLoadOk;
+}
+
 // Reads the records from the first one through the data section. kLoadOk or the error.
 int ReadRecords(Loading& l) {
-  if (SetPosition(l.file, g_package.firstRecordOffset) == plat::kInvalidPosition) return kLoadReadFailed;
-  uint64_t position = g_package.firstRecordOffset;
+  RecordWalk walk = BeginRecordWalk(l.file, l.fileSize);
   for (;;) {
     uint8_t header[kRecordHeaderSize];
-    if (ReadExact(l.file, header, sizeof header) != 0) return kLoadReadFailed;
+    if (int error = NextRecordHeader(&walk, header)) return error;
     uint16_t type = ReadU16(header + record_header::kType);
     uint32_t length = ReadU32(header + record_header::kLength);
-    position += kRecordHeaderSize;
     if (type == kRecordDataSection) return DataSectionRecord(l);
-    uint64_t next = position + length;
-    // A record that claims to run past the end of the file is damaged.
-    if (next > l.fileSize) return kLoadReadFailed;
     if (length != 0) {
       int error = kLoadOk;
       switch (type) {
@@ -148,8 +168,6 @@ int ReadRecords(Loading& l) {
       }
       if (error) return error;
     }
-    position = next;
-    if (SetPosition(l.file, static_cast<uint32_t>(next)) == plat::kInvalidPosition) return kLoadReadFailed;
   }
 }
 
@@ -199,6 +217,17 @@ bool LocatePackage(plat::FileHandle file) {
   }
   FreeBlock(buffer);
   return found;
+}
+
+uint32_t FindDataStart(plat::FileHandle file) {
+  uint32_t fileSize = FileSizeOf(file);
+  if (fileSize == plat::kInvalidPosition || !LocatePackage(file)) return 0;
+  RecordWalk walk = BeginRecordWalk(file, fileSize);
+  for (;;) {
+    uint8_t header[kRecordHeaderSize];
+    if (NextRecordHeader(&walk, header) != kLoadOk) return 0;
+    if (ReadU16(header + record_header::kType) == kRecordDataSection) return static_cast<uint32_t>(walk.next);
+  }
 }
 
 int ReadRecordPayload(plat::FileHandle file, const uint8_t* header, Block* block, uint32_t* sizeOut) {

@@ -19,6 +19,10 @@ enum LoadError {
 
 // Finds the package signature in the file; sets the first record offset.
 bool LocatePackage(plat::FileHandle file);
+// Where the data section's data-size field lies in the file: the package is located and its
+// record headers walked as loading walks them, without reading any payload. 0 when there is no
+// signature or a record header cannot be read.
+uint32_t FindDataStart(plat::FileHandle file);
 
 // Loads every package record from the file named by the setup program path and checks each
 // one before it is kept: settings records, every file list entry by entry and the patch

@@ -67,9 +67,14 @@ static void RunProgramsAtEnd() {
   if (g_run.runAtEnd) RunProgramsAt(kMomentChosenAtEnd, kRunProgramsOnly, true);
 }
 
-// Resume mode runs the programs due after the restart; running programs is not part of this
-// build yet, so a resumed run has nothing to do.
-static int RunResumeActions() { return 0; }
+// Resume mode, the run after a restart: the programs left to it (those of moments 1 and 2 that
+// are marked to run after a restart, and those of moment 3) run now, without a main window.
+static int RunResumeActions() {
+  RunProgramsAt(kMomentAfterInstall, kRunAllKinds, false);
+  RunProgramsAt(kMomentFinishPage, kRunAllKinds, false);
+  RunProgramsAt(kMomentAtExit, kRunAllKinds, false);
+  return 0;
+}
 
 // Said when a setup file cannot be loaded before any of its texts are: the user who started it
 // learns why nothing happens.

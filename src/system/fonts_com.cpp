@@ -3,7 +3,6 @@
 #include <string.h>
 
 #include "common/file_helpers.h"
-#include "common/format.h"
 #include "common/paths.h"
 #include "common/run_state.h"
 #include "install/install_state.h"

@@ -7,6 +7,7 @@
 #include "install/path_variables.h"
 #include "package/format.h"
 #include "platform/drawing.h"
+#include "system/programs.h"
 #include "wizard/frame.h"
 #include "wizard/link_table.h"
 #include "wizard/wizard_state.h"
@@ -124,12 +125,7 @@ bool ResolveLinkClick(WindowHandle control, const CharRange& range, char* target
   return true;
 }
 
-bool OpenLinkTarget(const char* target, const char* fileType) {
-  // Opening documents with the shell comes with the programs and documents of a later step.
-  (void)target;
-  (void)fileType;
-  return false;
-}
+void OpenLinkTarget(const char* target, const char* fileType) { OpenDocument(target, fileType); }
 
 intptr_t HandleRichTextNotify(WindowHandle, uint32_t message, uintptr_t, intptr_t lParam) {
   if (message != kWmNotify || !lParam) return 0;

@@ -47,10 +47,9 @@ intptr_t HandleRichTextNotify(plat::WindowHandle window, uint32_t message, uintp
 // open. target holds capacity bytes (at least 2), fileType 5.
 bool ResolveLinkClick(plat::WindowHandle control, const plat::CharRange& range, char* target, uint32_t capacity,
                       char fileType[5]);
-// Opens a clicked link's target, or, when that fails, with the program registered for the
-// file type. Opening documents is not part of this build yet: it opens nothing and returns
-// false.
-bool OpenLinkTarget(const char* target, const char* fileType);
+// Opens a clicked link's target with the shell, or, when that fails, with the program registered
+// for the file type.
+void OpenLinkTarget(const char* target, const char* fileType);
 
 // The rich-text subclass: the previous procedure is kept in the control's user data.
 intptr_t VZ_WINAPI RichTextSubclassProc(plat::WindowHandle window, uint32_t message, uintptr_t wParam,

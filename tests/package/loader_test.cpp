@@ -1,6 +1,7 @@
 // The loader on packages written byte by byte: what it keeps, what it chooses, what it refuses.
 #include <gtest/gtest.h>
 
+#include "common/file_helpers.h"
 #include "common/run_state.h"
 #include "package/data_stream.h"
 #include "package/loader.h"
@@ -284,6 +285,36 @@ TEST_F(Loader, DecompressionFailures) {
   Reset();
   EXPECT_TRUE(Load(Minimal(Record(5176, content + '\0', 2))));
   EXPECT_STREQ(reinterpret_cast<char*>(g_package.titleText.data), content.c_str());
+}
+
+// Where the data section starts is told without loading (for the copy made from removable media):
+// the same walk over the record headers, stepping over empty records, refusing what loading refuses.
+TEST_F(Loader, FindsTheDataStartByWalkingTheRecordHeaders) {
+  Bytes empty = RecordHeader(5178, 0, 0);
+  Bytes withData = Minimal(empty, FileData("file data"));
+  struct Case {
+    const char* name;
+    Bytes package;
+    uint32_t dataStart;  // 0: not found
+  } cases[] = {
+      {"records, an empty one among them, then the data",
+       withData, static_cast<uint32_t>(Minimal(empty).size() - 4)},
+      {"no signature", Bytes(1100, 'M') + Minimal().substr(1018), 0},
+      {"a record that runs past the end", StubAndSignature() + RecordHeader(5173, 0, 1000000) + "x", 0},
+      {"cut inside a record header", Minimal().substr(0, 1018 + 4), 0},
+      {"no data section", Minimal().substr(0, Minimal().size() - DataSection("").size()), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    machine.WriteFile(kSetup, c.package);
+    plat::FileHandle file = OpenExisting(kSetup, kOpenRead);
+    ASSERT_NE(file, plat::InvalidFile());
+    EXPECT_EQ(FindDataStart(file), c.dataStart);
+    CloseFile(file);
+  }
+  Reset();
+  ASSERT_TRUE(Load(withData));
+  EXPECT_EQ(g_package.dataStart, static_cast<uint32_t>(Minimal(empty).size() - 4)) << "loading agrees";
 }
 
 }  // namespace

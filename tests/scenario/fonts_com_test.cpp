@@ -226,6 +226,7 @@ TEST_F(FontsAndServers, AFontIsAddedAndRegisteredUnderItsFullNameOnEachFamily) {
 
 TEST_F(FontsAndServers, WithoutTheFontKeyTheFontIsAddedButNotNamed) {
   NewMachine("10");
+  ASSERT_EQ(plat::RegistryDeleteKey(plat::RootKey(plat::kHkeyLocalMachine), kFontsNt, 0), 0u);
   WizardRun run = Run(Manifest(json::array({FontFile("demo.ttf", Font({{1, 4, "Demo Sans"}}))})), {});
   EXPECT_EQ(run.exitCode, 0) << run.Transcript();
   EXPECT_EQ(Value(plat::kHkeyLocalMachine, kFontsNt, "Demo Sans (TrueType)"), std::nullopt) << "the key is not created";

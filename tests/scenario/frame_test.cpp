@@ -551,7 +551,7 @@ TEST(WizardRichText, LinkClicksResolveTheirTarget) {
   ASSERT_TRUE(CreateMainWindow());
   WindowHandle area = ShowPageArea();
   WindowHandle rich = DialogItem(area, 1001);
-  SetMarkupText(rich, "See <link=#InstallDir#readme.txt>the notes</link> or www.example.com/start <link=>x</link>");
+  SetMarkupText(rich, "See <link=#InstallDir#\\readme.txt>the notes</link> or www.example.com/start <link=>x</link>");
   char target[500], type[5];
   ASSERT_TRUE(ResolveLinkClick(rich, CharRange{4, 13}, target, sizeof target, type));
   EXPECT_STREQ(type, ".txt");
@@ -568,10 +568,18 @@ TEST(WizardRichText, LinkClicksResolveTheirTarget) {
   EXPECT_FALSE(ResolveLinkClick(rich, CharRange{-1, 5}, target, sizeof target, type));
   EXPECT_FALSE(ResolveLinkClick(rich, CharRange{5, 5}, target, sizeof target, type));
 
-  // The notification path: a click (button up) on a link of a rich text goes nowhere yet but
-  // must not disturb anything; a notification from a window that is not a rich text is ignored.
+  // The notification path: a click (button up) on a link of a rich text opens its target with
+  // the shell, from the target's folder; a notification from a window that is not a rich text
+  // is ignored.
+  m.WriteFile("C:\\Program Files\\Demo\\readme.txt", "notes");
   LinkNotify click{{rich, 1001, kEnLink}, kWmLButtonUp, 0, 0, {4, 13}};
   EXPECT_EQ(SendMessageTo(area, kWmNotify, 1001, reinterpret_cast<intptr_t>(&click)), 0);
+  std::vector<nlohmann::ordered_json> opened;
+  for (const auto& e : m.Events())
+    if (e["event"] == "document_opened") opened.push_back(e);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0]["path"], "C:\\Program Files\\Demo\\readme.txt");
+  EXPECT_EQ(opened[0]["folder"], "C:\\Program Files\\Demo");
   LinkNotify foreign{{DialogItem(area, 1000), 1000, kEnSelChange}, 0, 0, 0, {0, 0}};
   SendMessageTo(DialogItem(area, 1000), kEmSetSel, 0, 0);
   EXPECT_EQ(SendMessageTo(area, kWmNotify, 1000, reinterpret_cast<intptr_t>(&foreign)), 0);

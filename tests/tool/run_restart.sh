@@ -9,7 +9,8 @@ head -c 1012 /dev/zero | tr '\0' 'M' > "$dir/stub.bin"
 cat > "$dir/m.json" <<'JSON'
 {"product": "Tool", "defaultFolder": "C:\\Apps\\Tool", "pageOrder": ["welcome", "progress", "finish"],
  "files": [{"path": "busy.dll", "source": {"text": "new library"}},
-           {"path": "free.txt", "source": {"text": "free"}}]}
+           {"path": "free.txt", "source": {"text": "free"}},
+           {"path": "after.exe", "source": {"text": "program"}, "run": {"moment": "afterInstall", "afterRestart": true}}]}
 JSON
 "$tool" build "$dir/m.json" -o "$dir/setup.exe" --stub "$dir/stub.bin" >/dev/null || exit 1
 fail=0
@@ -32,6 +33,11 @@ PY
   out=$("$tool" restart --machine "$m" 2>&1) || { echo "FAIL ($windows): restart failed"; echo "$out"; fail=1; }
   [ "$(cat "$m/drives/c/Apps/Tool/busy.dll")" = "new library" ] || { echo "FAIL ($windows): not replaced at the restart"; echo "$out"; fail=1; }
   [ -e "$m/drives/c/Apps/Tool/busy.dll.\$\$A" ] && { echo "FAIL ($windows): the replacement is left over"; fail=1; }
+  # The installer's copy, registered to run once, ran for real in resume mode and started the program.
+  echo "$out" | grep -q '^  started (run once): DODarava000=".*_inst1.exe" /B1 /DEL: exit code 0$' ||
+    { echo "FAIL ($windows): the resume copy did not run"; echo "$out"; fail=1; }
+  echo "$out" | grep -q '"program":"C:\\\\Apps\\\\Tool\\\\after.exe"' ||
+    { echo "FAIL ($windows): the program left to the restart did not start"; echo "$out"; fail=1; }
 done
 [ $fail = 0 ] && echo ok
 exit $fail

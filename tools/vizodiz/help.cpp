@@ -55,7 +55,7 @@ const std::vector<Help>& Helps() {
         {"-- ARGS...", "the program's command line: everything after -- (/H, /N, /DEL, ...)"}}},
       {"restart", "restart --machine DIR",
        "starts the simulated machine's Windows again: carries out the renames and deletions left for the next\n"
-       "start, and lists the run-once commands it would start",
+       "start, and starts the run-once commands (a setup program of ours runs for real), printing each one's exit code",
        {{"--machine DIR", "the simulated machine"}}},
       {"machine", "machine new DIR [--windows VERSION]",
        "creates a simulated machine in the folder DIR with the defaults of a fresh Windows (docs/machine.md)",

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "own_programs.h"
 
 int main(int argc, char** argv) {
   std::string command = argc < 2 ? "" : argv[1];
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
       {"machine", MachineCommand}, {"restart", RestartCommand}, {"help", HelpCommand},
   };
   if (command == "--help" || command == "-h") return HelpCommand({});
+  // Setup programs that an installer starts on a simulated machine run for real, with this tool.
+  UseOwnProgramRunner(RunningExecutable());
   for (const auto& [name, run] : commands) {
     if (command != name) continue;
     try {

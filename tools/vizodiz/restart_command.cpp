@@ -21,12 +21,20 @@ int RestartCommand(const std::vector<std::string>& args) {
     fprintf(stderr, "vizodiz restart: %s\n", error.c_str());
     return 1;
   }
+  size_t eventsBefore = sim::ReadEvents().size();
   sim::RestartReport report = sim::StartWindowsAgain();
   printf("Windows started again on %s\n", machine.c_str());
   for (const std::string& file : report.releasedInUse) printf("  no longer in use: %s\n", file.c_str());
   if (report.operations.empty()) printf("  no file operations were waiting\n");
   for (const std::string& line : report.operations) printf("  %s\n", line.c_str());
   if (report.runOnce.empty()) printf("  no run-once commands\n");
-  for (const std::string& command : report.runOnce) printf("  would start (run once): %s\n", command.c_str());
+  for (size_t i = 0; i < report.runOnce.size(); ++i)
+    printf("  started (run once): %s: %s\n", report.runOnce[i].c_str(), report.runOnceOutcomes[i].c_str());
+  // What the started programs did that leaves no file (a setup program of ours runs for real).
+  std::vector<nlohmann::ordered_json> events = sim::ReadEvents();
+  for (size_t e = eventsBefore; e < events.size(); ++e) {
+    if (events[e].value("event", "") == "windows_started") continue;
+    printf("    %s\n", events[e].dump().c_str());
+  }
   return 0;
 }

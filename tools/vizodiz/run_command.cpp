@@ -15,11 +15,13 @@
 
 namespace fs = std::filesystem;
 
+// The installer's command line from the words after "--": a word with a blank is quoted, unless
+// it brings its own quotes (as a program started on the machine passes them on).
 static std::string JoinArguments(const std::vector<std::string>& args, size_t from) {
   std::string line;
   for (size_t i = from; i < args.size(); ++i) {
     if (!line.empty()) line += ' ';
-    bool quote = args[i].find(' ') != std::string::npos;
+    bool quote = args[i].find(' ') != std::string::npos && args[i].find('"') == std::string::npos;
     line += quote ? "\"" + args[i] + "\"" : args[i];
   }
   return line;

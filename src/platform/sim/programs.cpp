@@ -10,6 +10,7 @@
 #include "platform/folders.h"
 #include "platform/sim/code_page.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/own_programs.h"
 #include "platform/sim/paths.h"
 #include "platform/sim/registry_state.h"
 
@@ -234,6 +235,17 @@ ProgramBehaviour BehaviourOf(const StartedProgram& program) {
   if (IsSystemProgram(program.path, "regedit")) return {0, [arguments]() { return RunRegedit(arguments); }};
   if (IsSystemProgram(program.path, "regsvr32")) return {0, [arguments]() { return RunRegsvr32(arguments); }};
   if (IsSystemProgram(program.path, "regtlib")) return {0, [arguments]() { return RunRegtlib(arguments); }};
+  // A program of our own (a setup program) runs for real, with the command line it was given.
+  bool own;
+  {
+    KeepLastError keep;
+    own = IsOwnProgram(program.path);
+  }
+  if (own)
+    return {0, [program]() {
+              KeepLastError keep;
+              return RunOwnProgram(program.path, program.arguments);
+            }};
   return {0, []() { return 0u; }};
 }
 

@@ -26,7 +26,8 @@ struct ProgramBehaviour {
 
 // The one place that decides what a started program does: a program machine.json describes
 // runs as described; the system programs regedit, regsvr32 and regtlib do their work on the
-// machine; every other program (msiexec and rundll32 among them) ends at once with exit code 0.
+// machine; a setup program of our own runs for real (own_programs.h); every other program
+// (msiexec and rundll32 among them) ends at once with exit code 0.
 ProgramBehaviour BehaviourOf(const StartedProgram& program);
 
 // Finds the program a command line starts, as CreateProcessA does without an application name:

@@ -213,6 +213,14 @@ std::string DefaultRegistryText(uint32_t platformId, uint32_t major, int bits) {
   association("Folder", plat::kRegExpandSz, "%SystemRoot%\\explorer.exe \"%1\"");
   folders(kCurrentVersion, "C:\\Program Files", both);
   if (both) folders(kCurrentVersion32, "C:\\Program Files (x86)", true);
+  // The registered fonts: the 9x family keeps them beside its other settings, the NT family
+  // under "Windows NT" (in both views of a 64-bit machine).
+  if (platformId == plat::kPlatformNt) {
+    tree.Create({"HKEY_LOCAL_MACHINE", "SOFTWARE", "Microsoft", "Windows NT", "CurrentVersion", "Fonts"});
+    if (both) tree.Create({"HKEY_LOCAL_MACHINE", "SOFTWARE", "WOW6432Node", "Microsoft", "Windows NT", "CurrentVersion", "Fonts"});
+  } else {
+    tree.Create({"HKEY_LOCAL_MACHINE", "SOFTWARE", "Microsoft", "Windows", "CurrentVersion", "Fonts"});
+  }
   (void)major;
   return FormatRegistryText(tree);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/paths.h"
@@ -111,7 +112,7 @@ void CarryWininit(sim::RestartReport* report) {
 }
 
 // Windows takes each run-once value off its key and then starts its command.
-void TakeRunOnce(const std::string& keyName, sim::RestartReport* report) {
+void TakeRunOnce(const std::string& keyName, sim::RestartReport* report, std::vector<std::string>* commands) {
   std::vector<std::string> key;
   if (!sim::SplitKeyName(keyName, &key)) return;
   sim::RegistryNode* node = sim::LoadedRegistry().Find(key);
@@ -121,9 +122,21 @@ void TakeRunOnce(const std::string& keyName, sim::RestartReport* report) {
     std::string command = value.data;
     if (!command.empty() && command.back() == '\0') command.pop_back();
     report->runOnce.push_back(value.name + "=" + command);
+    commands->push_back(command);
     node->RemoveValue(value.name);
   }
   sim::SaveRegistry();
+}
+
+// Starts a run-once command and waits for its end, as Windows does with the machine's run-once
+// commands: what became of it.
+std::string StartRunOnceCommand(const std::string& command) {
+  plat::ProcessHandle process = plat::StartProcess(command.c_str());
+  if (!process) return "not started (error " + std::to_string(plat::LastError()) + ")";
+  uint32_t code = plat::kStillActive;
+  while (plat::ProcessExitCode(process, &code) && code == plat::kStillActive) plat::SleepFor(1000);
+  plat::CloseProcess(process);
+  return "exit code " + std::to_string(static_cast<int32_t>(code));
 }
 
 void ReleaseFilesInUse(sim::RestartReport* report) {
@@ -200,10 +213,14 @@ RestartReport StartWindowsAgain() {
   if (RegistryHas32BitView())
     runOnceKeys.insert(runOnceKeys.begin() + 1,
                        "HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\RunOnce");
-  for (const std::string& key : runOnceKeys) TakeRunOnce(key, &report);
+  std::vector<std::string> commands;
+  for (const std::string& key : runOnceKeys) TakeRunOnce(key, &report, &commands);
   RecordEvent("windows_started", {{"operations", report.operations},
                                   {"run_once", report.runOnce},
                                   {"released_in_use", report.releasedInUse}});
+  // The values are off their keys before any command starts: a command that registers a new
+  // one leaves it for the start after this one.
+  for (const std::string& command : commands) report.runOnceOutcomes.push_back(StartRunOnceCommand(command));
   return report;
 }
 

@@ -1,6 +1,7 @@
 // The next start of Windows on the simulated machine: the file operations that programs left
 // for it (MoveFileEx's pending renames on the NT family, WININIT.INI's "Rename" section on the
-// 9x family) are carried out and cleared, and the run-once commands are taken off their keys.
+// 9x family) are carried out and cleared, and the run-once commands are taken off their keys and
+// started.
 #pragma once
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@ struct RestartReport {
   std::vector<std::string> operations;
   // The run-once commands Windows starts now (their values are removed first), as "NAME=COMMAND".
   std::vector<std::string> runOnce;
+  // What became of each of them, in the same order: "exit code N" or "not started (error N)".
+  // Windows starts each command and waits for its end; a setup program of ours runs for real
+  // (own_programs.h).
+  std::vector<std::string> runOnceOutcomes;
   // Files that were held open by other programs: after the restart none is.
   std::vector<std::string> releasedInUse;
 };
