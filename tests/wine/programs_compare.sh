@@ -252,7 +252,7 @@ done
 # The font is in the machine's font table, and the change was announced to all windows.
 grep -qixF 'C:\Windows\Fonts\DejaVuSans.ttf' "$work/sim-fonts.txt" || problem "DejaVuSans.ttf is not in the simulated machine's font table"
 grep -q '^message_sent' "$work/sim-events.txt" || problem "the font change was not announced on the simulated machine"
-echo "started: $wine_started of 3 under Wine (program, MSI, server), $sim_started of 6 events simulated"
+echo "programs, server and script: $wine_started of 3 traces under Wine (program, MSI, server), $sim_started of 6 events simulated"
 
 echo "transcripts, events and what was compared: $artifacts"
 [ $fail = 0 ] && echo ok || echo FAIL
