@@ -15,8 +15,12 @@ constexpr uint32_t kStillActive = 259;
 // current folder and a zeroed start-up record. The thread handle is closed at once. Null on
 // failure, with LastError().
 ProcessHandle StartProcess(const char* commandLine);
-// GetExitCodeProcess: false when it fails; *code is kStillActive while the process runs.
+// GetExitCodeProcess: false when it fails; *code is kStillActive while the process runs (and
+// when the program's own exit code is 259: a wait asks ProcessRunning instead).
 bool ProcessExitCode(ProcessHandle process, uint32_t* code);
+// WaitForSingleObject with no timeout: true while the process runs; false once it has ended or
+// when the handle cannot be waited on.
+bool ProcessRunning(ProcessHandle process);
 void CloseProcess(ProcessHandle process);
 
 // WinExec: above 31 when the program was started.

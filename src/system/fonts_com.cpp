@@ -116,8 +116,7 @@ bool RunRegsvr32(const char* path, bool unregister) {
   strcat(commandLine, "\"");
   plat::ProcessHandle process = plat::StartProcess(commandLine);
   if (!process) return false;
-  uint32_t code = 0;
-  while (plat::ProcessExitCode(process, &code) && code == plat::kStillActive) plat::SleepFor(kRegsvr32WaitMs);
+  while (plat::ProcessRunning(process)) plat::SleepFor(kRegsvr32WaitMs);
   plat::CloseProcess(process);
   return true;
 }

@@ -246,8 +246,8 @@ bool RunProgram(const char* program, const char* arguments, bool wait) {
 
   if (wait) {
     EnableButtonBar(false);
-    uint32_t code = 0;
-    while (plat::ProcessExitCode(process, &code) && code == plat::kStillActive) {
+    // The process's end, not its exit code, ends the wait: a program may exit with 259 itself.
+    while (plat::ProcessRunning(process)) {
       PumpMessages(false);
       plat::SleepFor(kProgramWaitMs);
     }

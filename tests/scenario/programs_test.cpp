@@ -259,6 +259,20 @@ TEST_F(LoadedPrograms, WaitingKeepsTheMessagesFlowingWithTheButtonBarDisabled) {
   EXPECT_TRUE(calls.calls.empty()) << "no wait without the wait flag";
 }
 
+// A program whose own exit code is 259, the value that also means "still running", ends the wait
+// when it ends.
+TEST_F(LoadedPrograms, AProgramExitingWith259EndsTheWait) {
+  Load(json::array({File("tool.exe", {{"moment", "never"}})}), "10", [](json& m) {
+    m["programs"] = {{{"path", "C:\\Apps\\Tool\\tool.exe"}, {"exit_code", 259}, {"runs_ms", 400}}};
+  });
+  const uint32_t before = plat::TickCount();
+  ASSERT_TRUE(RunProgram("C:\\Apps\\Tool\\tool.exe", "", true));
+  EXPECT_LT(plat::TickCount() - before, 5000u);
+  auto started = EventsNamed(machine().Events(), "program_started");
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0]["exit_code"], 259);
+}
+
 TEST_F(LoadedPrograms, AWaitedProgramIsDeletedAfterItEndedWhenItAsks) {
   Load(json::array({
       File("once.exe", {{"moment", "afterInstall"}, {"wait", true}, {"deleteAfter", true}}),

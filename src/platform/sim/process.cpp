@@ -240,6 +240,18 @@ bool ProcessExitCode(ProcessHandle process, uint32_t* code) {
   return true;
 }
 
+bool ProcessRunning(ProcessHandle process) {
+  sim::Process* p = sim::ProcessOf(process);
+  if (!p) return false;
+  if (p->ended) {
+    p->waited = true;
+    return false;
+  }
+  // A wait that never sleeps still sees the program end: each look lets a millisecond pass.
+  sim::LetTimePass(1);
+  return true;
+}
+
 void CloseProcess(ProcessHandle process) {
   sim::Process* p = sim::ProcessOf(process);
   if (!p) return;

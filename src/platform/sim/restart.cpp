@@ -134,7 +134,8 @@ std::string StartRunOnceCommand(const std::string& command) {
   plat::ProcessHandle process = plat::StartProcess(command.c_str());
   if (!process) return "not started (error " + std::to_string(plat::LastError()) + ")";
   uint32_t code = plat::kStillActive;
-  while (plat::ProcessExitCode(process, &code) && code == plat::kStillActive) plat::SleepFor(1000);
+  while (plat::ProcessRunning(process)) plat::SleepFor(1000);
+  plat::ProcessExitCode(process, &code);
   plat::CloseProcess(process);
   return "exit code " + std::to_string(static_cast<int32_t>(code));
 }

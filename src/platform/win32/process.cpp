@@ -37,6 +37,10 @@ bool ProcessExitCode(ProcessHandle process, uint32_t* code) {
   return true;
 }
 
+bool ProcessRunning(ProcessHandle process) {
+  return WaitForSingleObject(static_cast<HANDLE>(process), 0) == WAIT_TIMEOUT;
+}
+
 void CloseProcess(ProcessHandle process) { CloseHandle(static_cast<HANDLE>(process)); }
 
 uint32_t RunCommandLine(const char* commandLine, int showCommand) {
