@@ -3,13 +3,17 @@
 #include <string.h>
 
 #include "common/bytes.h"
+#include "common/format.h"
 #include "common/run_state.h"
+#include "install/destinations.h"
 #include "install/install_state.h"
 #include "install/install_status.h"
 #include "install/prechecks.h"
 #include "package/data_stream.h"
+#include "package/file_list.h"
 #include "package/loader.h"
 #include "package/settings.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/system.h"
 #include "platform/windows.h"
@@ -56,9 +60,24 @@ static bool ProductInstalled() {
   return true;
 }
 
-// The screen saver the installation remembered is offered to the system. The installation
-// loop that remembers it is not part of this build yet, so there is never one to offer.
-static void OfferScreenSaver() {}
+// The screen saver the installation remembered is handed to the system's screen-saver
+// installer, with its installed path.
+constexpr char kInstallScreenSaver[] = "rundll32 desk.cpl,InstallScreenSaver %s";
+
+static void OfferScreenSaver() {
+  if (!g_install.screenSaverEntry) return;
+  FileListWalk walk;
+  BeginActiveFileList(&walk);
+  FileEntry entry;
+  while (NextEntry(&walk, &entry)) {
+    if (entry.raw != g_install.screenSaverEntry) continue;
+    GetDestinationPath(entry);
+    char command[sizeof kInstallScreenSaver + sizeof g_text.sharedPath];
+    FormatWithText(command, sizeof command, kInstallScreenSaver, g_text.sharedPath);
+    plat::RunCommandLine(command, plat::kSwShowNormal);
+    return;
+  }
+}
 
 // The programs of the end of the run: those of moment 3, then the programs of moment 4 when the
 // finish page's choice to start them is still set.

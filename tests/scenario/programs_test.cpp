@@ -463,3 +463,21 @@ TEST_F(Programs, TheFinishPageButtonOpensTheChosenDocumentsEachTimeItIsPressed) 
 }
 
 }  // namespace
+
+// The screen saver the installation placed is handed to the system's installer at the end of a
+// successful run, not in a cancelled one.
+TEST_F(Programs, TheScreenSaverIsOfferedAfterASuccessfulRun) {
+  json saver = {{"source", {{"text", "saver"}}}, {"path", "Nice.scr"}, {"flags", {"screenSaver"}}};
+  NewMachine("10");
+  WizardRun run = Run(Manifest(json::array({saver})), {});
+  ASSERT_EQ(run.exitCode, 0) << run.Transcript();
+  std::vector<std::string> lines;
+  for (const auto& e : run.events)
+    if (e["event"] == "program_started") lines.push_back(e["command_line"]);
+  EXPECT_EQ(lines, (std::vector<std::string>{"rundll32 desk.cpl,InstallScreenSaver C:\\Apps\\Tool\\Nice.scr"}));
+
+  NewMachine("10");
+  run = Run(Manifest(json::array({saver})), {"cancel", "answer yes"});
+  EXPECT_NE(run.exitCode, 0) << "cancelled: " << run.Transcript();
+  for (const auto& e : run.events) EXPECT_NE(e["event"], "program_started") << run.Transcript();
+}
