@@ -29,6 +29,7 @@ set(VIZODIZ_CORE_SOURCES
   src/system/system_lists.cpp
   src/system/file_edits.cpp
   src/system/programs.cpp
+  src/system/previous_installation.cpp
   src/install/downloads.cpp
   src/wizard/link_table.cpp
   src/wizard/markup.cpp

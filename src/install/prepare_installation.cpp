@@ -10,6 +10,7 @@
 #include "install/version_rules.h"
 #include "package/data_stream.h"
 #include "package/package_state.h"
+#include "system/previous_installation.h"
 
 namespace {
 
@@ -47,6 +48,16 @@ void EntryPass() {
   }
 }
 
+// The setup header's display flags ask for the installations of the other languages to be
+// removed, and for the previous one of the active language when no other was removed.
+void RemoveEarlierInstallations() {
+  const Block& header = g_package.header.block;
+  if (g_run.previewMode || !header.data || !RangeWithin(header.size, header::kDisplayFlags, 4)) return;
+  const uint32_t flags = ReadU32(header.data + header::kDisplayFlags);
+  bool removed = (flags & display_flag::kRemoveOtherLanguages) && RemoveOtherLanguages();
+  if (!removed && (flags & display_flag::kRemovePrevious)) RemoveActiveLanguage();
+}
+
 }  // namespace
 
 bool PrepareInstallation() {
@@ -79,7 +90,7 @@ bool PrepareInstallation() {
     }
     g_prechecks.destinationPassed = true;
   }
-  // The removal of a previous installation is not part of this build.
+  RemoveEarlierInstallations();
   EntryPass();
   if (!OpenDataStream()) {
     SetInstallStatus(kStatusCannotOpen, g_text.packagePath);

@@ -12,6 +12,12 @@ bool FileVersion(const char* path, uint32_t* versionMs, uint32_t* versionLs);
 // The language of the first entry of "\VarFileInfo\Translation". False when there is none.
 bool FileLanguage(const char* path, uint16_t* language);
 
+// Whether a program file carries dialog resource id: the file is loaded as a data file
+// (LoadLibraryExA with LOAD_LIBRARY_AS_DATAFILE) and FindResourceA asked for it (RT_DIALOG).
+// kNotLoadable when the file cannot be loaded that way.
+enum class DialogSearch { kFound, kMissing, kNotLoadable };
+DialogSearch FindDialogResource(const char* path, uint16_t id);
+
 // VerFindFileA flags and results.
 constexpr uint32_t kVfffIsSharedFile = 0x1;
 constexpr uint32_t kVffCurNeDest = 0x1;

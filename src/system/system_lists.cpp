@@ -18,10 +18,7 @@
 
 namespace {
 
-// The parent of the per-product keys from which the system's list of installed programs reads.
-constexpr char kUninstallParent[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr char kDisplayName[] = "DisplayName";
-constexpr char kUninstallString[] = "UninstallString";
 // The prefix of a machine key that addresses the 64-bit view: "Software64" stands for "Software".
 constexpr char kSoftware64[] = "Software64";
 constexpr uint32_t kSoftware64Length = 10;

@@ -9,6 +9,12 @@ void RecordInstallationFolder();
 // Carries out the active language's INI list and registry list, once each.
 void ApplyIniList();
 void ApplyRegistryList();
+// The parent of the per-product keys from which the system's list of installed programs reads
+// (a product's key is this path followed by its product name), and the value that holds the
+// command removing the product.
+constexpr char kUninstallParent[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr char kUninstallString[] = "UninstallString";
+
 // Registers the product for removal with the installed uninstaller's full path: "DisplayName",
 // "UninstallString" (the path in double quotes) and the language's registration values.
 void RegisterForRemoval(const char* uninstallerPath);

@@ -99,20 +99,20 @@ std::vector<uint8_t> BuildPe(const std::vector<uint8_t>& block, uint16_t languag
     Put32(r, 20, 0x80000000u | 0x48);  // ... and its directory, the same as the icon's below
     Put32(r, 24, 3);                   // RT_ICON
     Put32(r, 28, 0x80000000u | 0x48);
-    Put32(r, 32, 16);
+    Put32(r, 32, options.resourceType);
     l.typeEntry = 32;
     directory(0x48, 0, 0);  // an empty directory
     at = 0x58;
   } else {
     directory(0, 0, 1);
-    Put32(r, 16, 16);
+    Put32(r, 16, options.resourceType);
     l.typeEntry = 16;
     at = 0x18;
   }
   Put32(r, l.typeEntry + 4, 0x80000000u | static_cast<uint32_t>(at));
   directory(at, 0, 1);
   l.nameEntry = at + 16;
-  Put32(r, l.nameEntry, 1);
+  Put32(r, l.nameEntry, options.resourceName);
   Put32(r, l.nameEntry + 4, 0x80000000u | static_cast<uint32_t>(at + 0x18));
   directory(at + 0x18, 0, 1);
   l.languageEntry = at + 0x18 + 16;

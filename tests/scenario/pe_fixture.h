@@ -25,6 +25,9 @@ Node VersionInfo(uint32_t versionMs, uint32_t versionLs, uint16_t language, uint
 struct Options {
   bool pe32plus = false;
   bool otherTypes = false;  // a named type and an icon type before the version type
+  // The resource the block is stored as: by default the version resource (type 16, name 1).
+  uint16_t resourceType = 16;
+  uint16_t resourceName = 1;
 };
 
 // Where the fields that the tests damage are.
@@ -41,8 +44,8 @@ struct Layout {
   size_t block;          // the VS_VERSIONINFO block
 };
 
-// A PE32 (or PE32+) file with one section, .rsrc, that holds the block as the version resource
-// (name 1, the given language). The file ends where the block ends.
+// A PE32 (or PE32+) file with one section, .rsrc, that holds the block as its one resource (the
+// version resource, name 1, unless the options name another; the given language). The file ends where the block ends.
 std::vector<uint8_t> BuildPe(const std::vector<uint8_t>& block, uint16_t language = 0x0409, Options options = {},
                              Layout* layout = nullptr);
 

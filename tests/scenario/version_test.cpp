@@ -405,3 +405,75 @@ TEST(VersionFindFile, BuffersTooSmall) {
 }
 
 }  // namespace
+
+// ---- dialog resources: is a program file one of our uninstallers (dialog 109)? ----
+
+namespace {
+
+std::vector<uint8_t> DialogPe(uint16_t id, pe_fixture::Options options = {}, Layout* layout = nullptr) {
+  options.resourceType = 5;  // RT_DIALOG
+  options.resourceName = id;
+  return BuildPe(std::vector<uint8_t>(24, 0), 0x0409, options, layout);
+}
+
+}  // namespace
+
+TEST(DialogResource, FoundMissingOrNotLoadable) {
+  using plat::DialogSearch;
+  Layout layout;
+  std::vector<uint8_t> noResources = BuildPe(StandardBlock(), 0x0409, {}, &layout);
+  Put32(noResources, layout.resourceDirectory + 4, 0);
+  std::vector<uint8_t> noLanguage = DialogPe(109, {}, &layout);
+  Put16(noLanguage, layout.languageEntry - 2, 0);  // the name's directory lists no language
+  std::vector<uint8_t> nameAsData = DialogPe(109, {}, &layout);
+  Put32(nameAsData, layout.nameEntry + 4, 0x30);  // the name's entry points at data, not a directory
+  struct Case {
+    const char* name;
+    std::string file;
+    DialogSearch expected;
+  };
+  const Case cases[] = {
+      {"dialog 109", Text(DialogPe(109)), DialogSearch::kFound},
+      {"dialog 109 in a PE32+ file", Text(DialogPe(109, {true, false})), DialogSearch::kFound},
+      {"dialog 109 after other types", Text(DialogPe(109, {false, true})), DialogSearch::kFound},
+      {"dialog 110 only", Text(DialogPe(110)), DialogSearch::kMissing},
+      {"a resource 109 of another type", Text(BuildPe(StandardBlock(), 0x0409, {false, false, 16, 109})), DialogSearch::kMissing},
+      {"a version resource only", Text(BuildPe(StandardBlock())), DialogSearch::kMissing},
+      {"no resource directory", Text(noResources), DialogSearch::kMissing},
+      {"a name without a language", Text(noLanguage), DialogSearch::kMissing},
+      {"a name that is not a directory", Text(nameAsData), DialogSearch::kMissing},
+      {"a text file", "[Setup]\r\n", DialogSearch::kNotLoadable},
+      {"MZ and nothing else", "MZ", DialogSearch::kNotLoadable},
+      {"an empty file", "", DialogSearch::kNotLoadable},
+  };
+  TestMachine machine;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    machine.WriteFile("C:\\Old\\uninstall.exe", c.file);
+    EXPECT_EQ(plat::FindDialogResource("C:\\Old\\uninstall.exe", 109), c.expected);
+  }
+  EXPECT_EQ(plat::FindDialogResource("C:\\Old\\missing.exe", 109), DialogSearch::kNotLoadable);
+}
+
+// A cut file is never read beyond its end: the dialog is found only once the file holds the
+// whole resource tree down to the dialog's language entry.
+TEST(DialogResource, ATruncatedFileHasTheDialogOnlyWithItsWholeTree) {
+  Layout layout;
+  std::vector<uint8_t> file = DialogPe(109, {false, true}, &layout);
+  TestMachine machine;
+  for (size_t cut = 0; cut < file.size(); ++cut) {
+    machine.WriteFile("C:\\cut.exe", std::string(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)));
+    EXPECT_EQ(plat::FindDialogResource("C:\\cut.exe", 109) == plat::DialogSearch::kFound, cut >= layout.languageEntry + 8)
+        << "cut at " << cut;
+  }
+}
+
+// The real stub: an image with resources (an icon, a manifest, a version record) but no dialog 109.
+TEST(DialogResource, TheStubIsAnImageWithoutDialog109) {
+  std::filesystem::path stub = std::filesystem::path(VIZODIZ_SOURCE_DIR) / "build" / "win32" / "vizodiz-stub.exe";
+  if (!std::filesystem::exists(stub)) GTEST_SKIP() << "no win32 build at " << stub;
+  std::ifstream in(stub, std::ios::binary);
+  TestMachine machine;
+  machine.WriteFile("C:\\setup.exe", std::string(std::istreambuf_iterator<char>(in), {}));
+  EXPECT_EQ(plat::FindDialogResource("C:\\setup.exe", 109), plat::DialogSearch::kMissing);
+}

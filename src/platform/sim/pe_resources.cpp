@@ -31,8 +31,11 @@ class PeImage {
     return offset <= fileSize_ && size <= fileSize_ - offset && read_(offset, buffer, size);
   }
 
-  // DOS header, PE signature, file header, optional header (PE32 or PE32+), section table.
+  // DOS header, PE signature, file header, optional header (PE32 or PE32+), section table. False
+  // when the file is no PE image or its headers are damaged; *resourceRva is 0 for an image
+  // without resources.
   bool ReadHeaders(uint32_t* resourceRva) {
+    *resourceRva = 0;
     uint8_t dos[64];
     if (!Read(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return false;
     uint64_t pe = U32(dos + 0x3C);
@@ -49,9 +52,9 @@ class PeImage {
       default: return false;
     }
     size_t resourceEntry = directories + 2 * 8;  // data directory 2: resources
-    if (resourceEntry + 8 > optionalSize || U32(&optional[directories - 4]) <= 2) return false;
-    *resourceRva = U32(&optional[resourceEntry]);
-    if (*resourceRva == 0 || U32(&optional[resourceEntry + 4]) == 0) return false;
+    if (resourceEntry + 8 <= optionalSize && U32(&optional[directories - 4]) > 2 &&
+        U32(&optional[resourceEntry + 4]) != 0)
+      *resourceRva = U32(&optional[resourceEntry]);
 
     std::vector<uint8_t> table(sectionCount * 40);
     if (!Read(pe + 24 + optionalSize, table.data(), static_cast<uint32_t>(table.size()))) return false;
@@ -145,12 +148,43 @@ bool ParseRoot(const std::vector<uint8_t>& block, Node* root) {
   return ParseNode(block, 0, block.size(), root) && SameKey(root->key, "VS_VERSION_INFO");
 }
 
+// Of a directory's entries, the first with that id (named entries never match): its offset.
+bool FindIdEntry(const std::vector<uint8_t>& entries, uint32_t named, uint32_t count, uint32_t id, uint32_t* offset) {
+  for (uint32_t i = named; i < count; ++i) {
+    uint32_t name = U32(&entries[i * 8]);
+    if (name & kNamed || name != id) continue;
+    *offset = U32(&entries[i * 8 + 4]);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+ResourceLookup FindResourceById(const ReadAt& read, uint64_t fileSize, uint32_t type, uint32_t id) {
+  PeImage image(read, fileSize);
+  uint32_t root;
+  if (!image.ReadHeaders(&root)) return ResourceLookup::kNotAnImage;
+  if (root == 0) return ResourceLookup::kMissing;
+  // Offsets inside the resource directory count from its start: type, then name, then at
+  // least one language.
+  std::vector<uint8_t> entries;
+  uint32_t named, count, offset;
+  if (!ReadDirectory(image, root, &entries, &named, &count) || !FindIdEntry(entries, named, count, type, &offset) ||
+      !(offset & kSubdirectory))
+    return ResourceLookup::kMissing;
+  if (!ReadDirectory(image, uint64_t{root} + (offset & ~kSubdirectory), &entries, &named, &count) ||
+      !FindIdEntry(entries, named, count, id, &offset) || !(offset & kSubdirectory))
+    return ResourceLookup::kMissing;
+  if (!ReadDirectory(image, uint64_t{root} + (offset & ~kSubdirectory), &entries, &named, &count))
+    return ResourceLookup::kMissing;
+  return ResourceLookup::kFound;
+}
 
 bool ReadVersionResource(const ReadAt& read, uint64_t fileSize, std::vector<uint8_t>* block) {
   PeImage image(read, fileSize);
   uint32_t root;
-  if (!image.ReadHeaders(&root)) return false;
+  if (!image.ReadHeaders(&root) || root == 0) return false;
   // Offsets inside the resource directory count from its start.
   std::vector<uint8_t> entries;
   uint32_t named, count;

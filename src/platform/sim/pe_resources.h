@@ -17,6 +17,13 @@ using ReadAt = std::function<bool(uint64_t offset, void* buffer, uint32_t size)>
 // not a PE file, has no version resource, or its headers or resource directory are damaged.
 bool ReadVersionResource(const ReadAt& read, uint64_t fileSize, std::vector<uint8_t>* block);
 
+// Whether the file holds a resource of that type and id (in any language), as FindResourceA
+// finds it in a file loaded with LoadLibraryExA(LOAD_LIBRARY_AS_DATAFILE): kNotAnImage when the
+// file could not be loaded that way (no PE file, or damaged headers), kMissing when the image
+// has no such resource or its resource directory is damaged.
+enum class ResourceLookup { kFound, kMissing, kNotAnImage };
+ResourceLookup FindResourceById(const ReadAt& read, uint64_t fileSize, uint32_t type, uint32_t id);
+
 // From a VS_VERSIONINFO block: the file version of its VS_FIXEDFILEINFO (signature 0xFEEF04BD),
 // and the language (low word) of the first entry of \VarFileInfo\Translation.
 bool BlockFileVersion(const std::vector<uint8_t>& block, uint32_t* versionMs, uint32_t* versionLs);

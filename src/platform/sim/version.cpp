@@ -1,6 +1,7 @@
 // Version resources and shared-file folders on the simulated machine: the PE file on the
 // machine's drive is read through its file layer.
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,20 +15,26 @@ namespace plat {
 
 namespace {
 
-bool VersionBlock(const char* path, std::vector<uint8_t>* block) {
+// Opens the file on the machine and hands its reader and size to use; false when the file
+// cannot be opened or its size read.
+bool WithFile(const char* path, const std::function<bool(const sim::ReadAt&, uint64_t)>& use) {
   FileHandle file = FileOpen(path, kGenericRead, kShareRead | kShareWrite, kOpenExistingDisposition);
   if (file == InvalidFile()) return false;
   uint64_t size = 0;
-  bool found = FileSeek(file, 0, kFileEnd, &size);
+  bool done = FileSeek(file, 0, kFileEnd, &size);
   sim::ReadAt read = [file](uint64_t offset, void* buffer, uint32_t length) {
     uint64_t position;
-    uint32_t done;
+    uint32_t got;
     return FileSeek(file, static_cast<int64_t>(offset), kFileBegin, &position) &&
-           FileRead(file, buffer, length, &done) && done == length;
+           FileRead(file, buffer, length, &got) && got == length;
   };
-  found = found && sim::ReadVersionResource(read, size, block);
+  done = done && use(read, size);
   FileClose(file);
-  return found;
+  return done;
+}
+
+bool VersionBlock(const char* path, std::vector<uint8_t>* block) {
+  return WithFile(path, [block](const sim::ReadAt& read, uint64_t size) { return sim::ReadVersionResource(read, size, block); });
 }
 
 std::string FolderText(const std::string& folder) {
@@ -90,6 +97,20 @@ bool FileVersion(const char* path, uint32_t* versionMs, uint32_t* versionLs) {
 bool FileLanguage(const char* path, uint16_t* language) {
   std::vector<uint8_t> block;
   return VersionBlock(path, &block) && sim::BlockLanguage(block, language);
+}
+
+DialogSearch FindDialogResource(const char* path, uint16_t id) {
+  constexpr uint32_t kDialogType = 5;  // RT_DIALOG
+  sim::ResourceLookup lookup = sim::ResourceLookup::kNotAnImage;
+  WithFile(path, [&](const sim::ReadAt& read, uint64_t size) {
+    lookup = sim::FindResourceById(read, size, kDialogType, id);
+    return true;
+  });
+  switch (lookup) {
+    case sim::ResourceLookup::kFound: return DialogSearch::kFound;
+    case sim::ResourceLookup::kMissing: return DialogSearch::kMissing;
+    default: return DialogSearch::kNotLoadable;
+  }
 }
 
 // A shared file belongs in the system folder, any other in the application's folder. The copy

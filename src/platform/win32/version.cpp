@@ -52,6 +52,14 @@ bool FileLanguage(const char* path, uint16_t* language) {
   return translation != nullptr;
 }
 
+DialogSearch FindDialogResource(const char* path, uint16_t id) {
+  HMODULE module = LoadLibraryExA(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!module) return DialogSearch::kNotLoadable;
+  bool found = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5)) != nullptr;  // RT_DIALOG
+  FreeLibrary(module);
+  return found ? DialogSearch::kFound : DialogSearch::kMissing;
+}
+
 uint32_t FindFileFolders(uint32_t flags, const char* fileName, const char* windowsFolder, const char* applicationFolder,
                          char* current, uint32_t* currentLength, char* destination, uint32_t* destinationLength) {
   // A missing buffer or length gets a scratch buffer of one byte: the call never writes through null.
