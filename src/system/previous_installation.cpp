@@ -54,8 +54,22 @@ bool HasRegistration(int language) {
   return NextEntry(&walk, &first) && (first.kind & entry::kUninstallerEntry);
 }
 
+// Reads the registered command of the key at keyPath under root into command.
+bool ReadCommandUnder(uint32_t root, const char* keyPath, char* command) {
+  plat::RegistryKey key;
+  if (plat::RegistryOpenKey(plat::RootKey(root), keyPath, plat::kKeyRead, &key) != 0) return false;
+  memset(command, 0, kCommandCapacity);
+  uint32_t type = 0;
+  uint32_t size = kCommandCapacity - 1;  // the last byte stays the terminating NUL
+  bool read = plat::RegistryQueryValue(key, kUninstallString, &type, command, &size) == 0 &&
+              (type == plat::kRegSz || type == plat::kRegExpandSz);
+  plat::RegistryCloseKey(key);
+  return read;
+}
+
 // The registered command of the product's uninstall registration, of the machine or else of
-// the current user. False when neither key opens or the value is no text.
+// the current user. A machine key without a command does not hide the user's registration: a
+// registration that moved to the current user leaves the machine's key with its other values.
 bool ReadRegisteredCommand(const char* productName, char* command) {
   const size_t parentLength = strlen(kUninstallParent);
   const size_t nameLength = strlen(productName);
@@ -63,17 +77,9 @@ bool ReadRegisteredCommand(const char* productName, char* command) {
   if (!keyPath) return false;
   memcpy(keyPath, kUninstallParent, parentLength);
   memcpy(keyPath + parentLength, productName, nameLength + 1);
-  plat::RegistryKey key;
-  bool opened = plat::RegistryOpenKey(plat::RootKey(plat::kHkeyLocalMachine), keyPath, plat::kKeyRead, &key) == 0 ||
-                plat::RegistryOpenKey(plat::RootKey(plat::kHkeyCurrentUser), keyPath, plat::kKeyRead, &key) == 0;
+  bool read = ReadCommandUnder(plat::kHkeyLocalMachine, keyPath, command) ||
+              ReadCommandUnder(plat::kHkeyCurrentUser, keyPath, command);
   FreeBlock(keyPath);
-  if (!opened) return false;
-  memset(command, 0, kCommandCapacity);
-  uint32_t type = 0;
-  uint32_t size = kCommandCapacity - 1;  // the last byte stays the terminating NUL
-  bool read = plat::RegistryQueryValue(key, kUninstallString, &type, command, &size) == 0 &&
-              (type == plat::kRegSz || type == plat::kRegExpandSz);
-  plat::RegistryCloseKey(key);
   return read;
 }
 

@@ -242,6 +242,21 @@ TEST_F(PreviousInstallation, CommandsThatAreNoTextAreIgnored) {
   EXPECT_TRUE(Started(machine().Events()).empty());
 }
 
+// A registration that moved to the current user leaves the machine's key with its other values;
+// the user's command is still found.
+TEST_F(PreviousInstallation, AMachineKeyWithoutACommandDoesNotHideTheUsersRegistration) {
+  Load(Manifest({"Tool"}));
+  machine().WriteFile(kOldUninstaller, OurUninstaller());
+  plat::RegistryKey key;
+  std::string path = std::string(kUninstallParent) + "Tool";
+  ASSERT_EQ(plat::RegistryCreateKey(plat::RootKey(plat::kHkeyLocalMachine), path.c_str(), plat::kKeyAllAccess, &key, nullptr), 0u);
+  ASSERT_EQ(plat::RegistrySetValue(key, "Comments", plat::kRegSz, "old", 4), 0u);
+  plat::RegistryCloseKey(key);
+  SetCommand(plat::kHkeyCurrentUser, "Tool", Quoted(kOldUninstaller));
+  EXPECT_TRUE(RemovePrevious(0, false));
+  EXPECT_EQ(CommandLines(machine().Events()), std::vector<std::string>{Quoted(kOldUninstaller) + " /X /S"});
+}
+
 // The old uninstaller's file is tried for three seconds; one that stays in use is left behind and
 // the removal still counts as done.
 TEST_F(PreviousInstallation, AFileThatCannotBeDeletedIsTriedForThreeSeconds) {
@@ -353,6 +368,24 @@ TEST_F(PreviousInstallation, TheDisplayFlagsChooseWhatAWholeRunRemovesBeforeInst
       EXPECT_FALSE(Exists(path)) << path;
     }
   }
+}
+
+void DescribeInstalledUninstaller(json& m) {
+  m["programs"] = {{{"path", "C:\\Apps\\Tool\\uninstall.exe"}, {"exit_code", 0}, {"runs_ms", 300}}};
+}
+
+// The registration a first installation writes (its path in double quotes) is what a second
+// installation of the same package finds and starts.
+TEST_F(PreviousInstallation, ASecondInstallationRemovesTheFirstThroughItsRegistration) {
+  NewMachine("10", DescribeInstalledUninstaller);
+  const json manifest = Manifest({"Tool"}, {"removePrevious"});
+  WizardRun first = Run(manifest, {});
+  ASSERT_EQ(first.exitCode, 0) << first.Transcript();
+  EXPECT_TRUE(CommandLines(first.events).empty()) << "nothing installed before";
+  WizardRun second = Run(manifest, {});
+  EXPECT_EQ(second.exitCode, 0) << second.Transcript();
+  EXPECT_EQ(CommandLines(second.events), std::vector<std::string>{"\"C:\\Apps\\Tool\\uninstall.exe\" /X /S"})
+      << second.Transcript();
 }
 
 }  // namespace
