@@ -180,7 +180,8 @@ bool BeginItems(const LogRecord& record, LogItemWalk* walk) {
   walk->at = 0;
   walk->left = 0;
   walk->ended = false;
-  if (record.type == uninstall_log::kFolders) return true;
+  walk->counted = record.type != uninstall_log::kFolders;
+  if (!walk->counted) return true;
   if (!RangeWithin(record.length, 0, uninstall_log::kCountSize)) return false;
   walk->left = ReadU32(record.payload);
   walk->at = uninstall_log::kCountSize;
@@ -241,7 +242,7 @@ bool NextFolderText(LogItemWalk* walk, LogText* folder) {
 
 bool ItemsEndedExactly(const LogItemWalk& walk) {
   // A folders record ends in its empty text; a counted one after its last item.
-  bool itemsDone = walk.ended || (walk.left == 0 && walk.at >= uninstall_log::kCountSize);
+  bool itemsDone = walk.counted ? walk.left == 0 : walk.ended;
   return itemsDone && walk.at == walk.length;
 }
 
@@ -309,6 +310,7 @@ bool ResolveLogFolder(const LogText& folder, const char* ownFolder, char* out, u
 }
 
 bool ResolveLogPath(const LogText& folder, const LogText& name, const char* ownFolder, char* out, uint32_t capacity) {
+  if (name.length == 0) return ResolveLogFolder(folder, ownFolder, out, capacity);
   if (!IsSoundLogName(name.bytes, name.length) || !ResolveLogFolder(folder, ownFolder, out, capacity)) return false;
   size_t used = strlen(out);
   bool slash = out[used - 1] != '\\';

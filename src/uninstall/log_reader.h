@@ -86,6 +86,7 @@ struct LogItemWalk {
   uint32_t at;
   uint32_t left;  // items still to read (counted records)
   bool ended;     // the folders record's empty text was read
+  bool counted;   // the record starts with its item count (all but the folders record)
 };
 bool BeginItems(const LogRecord& record, LogItemWalk* walk);
 // Each gives the next item, false after the last one or when the item does not fit.
@@ -110,4 +111,5 @@ bool IsSoundLogName(const uint8_t* text, uint32_t length);
 // drive root. False when the text is unsound or the result does not fit capacity.
 bool ResolveLogFolder(const LogText& folder, const char* ownFolder, char* out, uint32_t capacity);
 // The full path of a name in a sound folder text; false when either is unsound or it does not fit.
+// An empty name names the folder itself: the installer records a folder entry that way.
 bool ResolveLogPath(const LogText& folder, const LogText& name, const char* ownFolder, char* out, uint32_t capacity);

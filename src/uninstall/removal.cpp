@@ -114,7 +114,8 @@ void DeleteFileOrDefer(Removal& r, const char* path) {
   }
 }
 
-// One file record whose path is a file (folders are handled by RemoveFolderEntries).
+// One file record whose path is a file (folder entries, with an empty name, and records that name
+// a folder are handled by RemoveFolderEntries).
 void RemoveFile(Removal& r, const char* path, uint8_t flags) {
   if (flags & uninstall_log::kFileShared) {
     // The file stays while another product counts it: it is no longer this product's.
@@ -166,10 +167,26 @@ void RemoveFiles(Removal& r) {
     LogFileRecord file;
     char path[kPathRoom];
     while (NextFileRecord(&items, &file)) {
-      if (!FileRecordPath(r, file, path) || IsFolder(path)) continue;
+      if (!FileRecordPath(r, file, path) || file.name.length == 0 || IsFolder(path)) continue;
       if (SameTextIgnoringCase(path, r.ownPath)) continue;  // the uninstaller goes last
       RemoveFile(r, path, file.flags);
     }
+  }
+}
+
+// The folders the installation made on the way to a file below the uninstaller's folder are not
+// recorded: those left empty go, from the file's folder up to (not including) the uninstaller's
+// own folder. One that is not empty is not reported: nothing recorded it.
+void RemoveEmptyFoldersBelowOwn(const Removal& r, const char* path) {
+  char folder[kPathRoom];
+  CopyText(folder, path, sizeof folder);
+  const size_t own = strlen(r.ownFolder);
+  for (;;) {
+    char* cut = strrchr(folder, '\\');
+    if (!cut) return;
+    *cut = 0;
+    if (strlen(folder) <= own || !StartsWithTextIgnoringCase(folder, r.ownFolder) || folder[own] != '\\') return;
+    if (!plat::RemoveFolder(folder)) return;
   }
 }
 
@@ -198,6 +215,7 @@ void RemoveFolderEntries(Removal& r) {
     // Unsound records were counted as left over when the files were removed.
     if (!ResolveLogPath(records[i].folder, records[i].name, r.ownFolder, path, kPathRoom)) continue;
     RemoveEmptyFolder(r, path);
+    RemoveEmptyFoldersBelowOwn(r, path);
   }
   FreeBlock(records);
 }
