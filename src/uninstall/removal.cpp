@@ -194,7 +194,7 @@ void RemoveEmptyFoldersBelowOwn(const Removal& r, const char* path) {
 // parent goes before it. Files were removed first: a folder entry may precede its files.
 void RemoveFolderEntries(Removal& r) {
   if (r.log->fileRecords == 0) return;
-  LogFileRecord* records = r.log->fileRecords <= SIZE_MAX / sizeof(LogFileRecord)
+  LogFileRecord* records = static_cast<uint64_t>(r.log->fileRecords) * sizeof(LogFileRecord) <= SIZE_MAX
                                ? static_cast<LogFileRecord*>(AllocRetry(r.log->fileRecords * sizeof(LogFileRecord)))
                                : nullptr;
   if (!records) {

@@ -300,7 +300,7 @@ TEST_F(UninstallEngine, AFileInUseIsDeletedAtTheNextRestart) {
 
 TEST_F(UninstallEngine, AFileInUseAsksToRetryUnlessSilent) {
   NewMachine("10");
-  Install(Manifest("Tool", kFolder, {File("busy.exe", "running")}));
+  Install(Manifest("Tool", kFolder, json::array({File("busy.exe", "running")})));
   const std::string busy = std::string(kFolder) + "\\busy.exe";
   sim::Current().inUse.push_back(busy);
   SetUserPort(&kScriptedPort);
