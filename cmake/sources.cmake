@@ -65,6 +65,9 @@ set(VIZODIZ_CORE_SOURCES
   src/system/registry_text.cpp
   src/system/run_once.cpp
   src/system/shared_count.cpp
+  src/uninstall/log_reader.cpp
+  src/uninstall/removal.cpp
+  src/uninstall/uninstaller.cpp
 )
 
 # The entry point and run sequence. The stub compiles it into the executable itself, so the

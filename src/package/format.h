@@ -494,3 +494,16 @@ constexpr uint8_t kFileFont = 0x2;          // a font in the Fonts folder
 constexpr uint8_t kFileSelfRegister = 0x4;  // a COM server registered through its own entry point
 constexpr uint8_t kFileCheckInUse = 0x8;    // the entry checks that the file is not in use
 }  // namespace uninstall_log
+
+// The parts of a PE image's headers that say where the image ends: the uninstall log starts at
+// the end of the section whose raw data ends last.
+namespace pe_image {
+constexpr uint32_t kNewHeaderOffset = 0x3C;   // u32 e_lfanew in the DOS header
+constexpr uint32_t kSignatureSize = 4;        // "PE\0\0" at e_lfanew
+constexpr uint32_t kSectionCount = 2;         // u16, in the file header (after the signature)
+constexpr uint32_t kOptionalHeaderSize = 16;  // u16, in the file header
+constexpr uint32_t kFileHeaderSize = 20;
+constexpr uint32_t kSectionHeaderSize = 40;
+constexpr uint32_t kRawDataSize = 16;     // u32 SizeOfRawData in a section header
+constexpr uint32_t kRawDataPointer = 20;  // u32 PointerToRawData in a section header
+}  // namespace pe_image

@@ -60,5 +60,10 @@ bool DiskFreeSpace(const char* root, uint32_t* sectorsPerCluster, uint32_t* byte
 
 // CreateDirectoryA: false with LastError() (kErrorAlreadyExists, kErrorPathNotFound, ...).
 bool CreateFolder(const char* path);
+// RemoveDirectoryA: removes an empty folder; false with LastError() (kErrorDirNotEmpty, ...).
+bool RemoveFolder(const char* path);
+// FindFirstFileA / FindNextFileA over the folder: true when its one entry besides "." and ".."
+// is name (compared without regard to case); false for any other content or no such folder.
+bool FolderHoldsOnly(const char* folder, const char* name);
 
 }  // namespace plat

@@ -58,6 +58,7 @@ constexpr uint32_t kErrorDiskFull = 112;
 constexpr uint32_t kErrorCallNotImplemented = 120;
 constexpr uint32_t kErrorInvalidName = 123;
 constexpr uint32_t kErrorDirNotEmpty = 145;
+constexpr uint32_t kErrorDirectory = 267;  // the path is not a folder
 constexpr uint32_t kErrorAlreadyExists = 183;
 constexpr uint32_t kErrorNegativeSeek = 131;
 

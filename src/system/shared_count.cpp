@@ -23,3 +23,20 @@ void IncrementSharedCount(const char* path) {
   }
   plat::RegistryCloseKey(key);
 }
+
+uint32_t DecrementSharedCount(const char* path) {
+  plat::RegistryKey key;
+  if (plat::RegistryOpenKey(plat::RootKey(plat::kHkeyLocalMachine), kSharedDllsKey, plat::kKeyAllAccess, &key) != 0) return 0;
+  uint8_t count[4] = {};
+  uint32_t type = 0, size = sizeof count;
+  uint32_t left = 0;
+  if (plat::RegistryQueryValue(key, path, &type, count, &size) == 0 && size == sizeof count && ReadU32(count) > 1) {
+    left = ReadU32(count) - 1;
+    WriteU32(count, left);
+    plat::RegistrySetValue(key, path, type, count, size);
+  } else {
+    plat::RegistryDeleteValue(key, path);
+  }
+  plat::RegistryCloseKey(key);
+  return left;
+}

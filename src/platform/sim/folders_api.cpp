@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -228,6 +229,53 @@ bool CreateFolder(const char* path) {
     return false;
   }
   return true;
+}
+
+bool RemoveFolder(const char* path) {
+  sim::HostPath p;
+  if (uint32_t e = sim::ResolvePath(path, &p)) {
+    SetLastError(e);
+    return false;
+  }
+  if (!p.exists) {
+    SetLastError(kErrorFileNotFound);
+    return false;
+  }
+  if (!p.isDirectory) {
+    SetLastError(kErrorDirectory);
+    return false;
+  }
+  std::string name;
+  int folder = sim::OpenFolderOf(p, &name);
+  bool removed = folder >= 0 && unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0;
+  int error = errno;
+  if (folder >= 0) close(folder);
+  if (!removed) {
+    SetLastError(error == ENOTEMPTY || error == EEXIST ? kErrorDirNotEmpty : kErrorAccessDenied);
+    return false;
+  }
+  sim::ForgetFile(p.host);
+  return true;
+}
+
+bool FolderHoldsOnly(const char* folder, const char* name) {
+  sim::HostPath dir;
+  if (sim::ResolvePath(folder, &dir) != 0 || !dir.exists || !dir.isDirectory) return false;
+  int opened = sim::OpenBelowDrive(dir, O_RDONLY | O_DIRECTORY);
+  DIR* listing = opened >= 0 ? fdopendir(opened) : nullptr;
+  if (!listing) {
+    if (opened >= 0) close(opened);
+    return false;
+  }
+  int others = 0;
+  bool named = false;
+  while (dirent* e = readdir(listing)) {
+    if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+    if (sim::SameName(e->d_name, name)) named = true;
+    else ++others;
+  }
+  closedir(listing);
+  return named && others == 0;
 }
 
 void GetLocalTimeNow(LocalTime* time) { *time = sim::Current().localTime; }

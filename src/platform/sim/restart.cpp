@@ -54,7 +54,10 @@ std::string WithoutPrefix(std::string path) {
 // A file operation as the system carries it out while it starts: nothing holds a file open.
 std::string Carry(const std::string& source, const std::string& destination, bool replace) {
   if (destination.empty()) {
-    if (plat::DeletePath(source.c_str())) return "deleted " + source;
+    // A folder is deleted only when it is empty by then, as Windows does.
+    uint32_t attributes = plat::FileAttributes(source.c_str());
+    bool folder = attributes != plat::kInvalidAttributes && (attributes & plat::kAttributeDirectory);
+    if (folder ? plat::RemoveFolder(source.c_str()) : plat::DeletePath(source.c_str())) return "deleted " + source;
     return "could not delete " + source + " (error " + std::to_string(plat::LastError()) + ")";
   }
   if (replace && plat::FileAttributes(destination.c_str()) != plat::kInvalidAttributes &&

@@ -23,6 +23,8 @@ int Answer(uint32_t type, const char* text, const char* caption) {
   switch (type & 0xF) {
     case kMbOkCancel: return agree ? kIdOk : kIdCancel;
     case kMbYesNo: return agree ? kIdYes : kIdNo;
+    case kMbYesNoCancel: return agree ? kIdYes : word == "no" ? kIdNo : kIdCancel;
+    case kMbRetryCancel: return (agree || word == "retry") ? kIdRetry : kIdCancel;
     default: return kIdOk;
   }
 }
@@ -32,6 +34,7 @@ const char* AnswerName(int answer) {
     case kIdCancel: return "cancel";
     case kIdYes: return "yes";
     case kIdNo: return "no";
+    case kIdRetry: return "retry";
     default: return "ok";
   }
 }

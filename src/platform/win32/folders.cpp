@@ -69,4 +69,26 @@ bool DiskFreeSpace(const char* root, uint32_t* sectorsPerCluster, uint32_t* byte
 
 bool CreateFolder(const char* path) { return CreateDirectoryA(path, nullptr) != FALSE; }
 
+bool RemoveFolder(const char* path) { return RemoveDirectoryA(path) != FALSE; }
+
+bool FolderHoldsOnly(const char* folder, const char* name) {
+  char pattern[kMaxPath];
+  size_t length = lstrlenA(folder);
+  if (length + 3 > sizeof pattern) return false;
+  lstrcpyA(pattern, folder);
+  lstrcatA(pattern, (length > 0 && folder[length - 1] == '\\') ? "*" : "\\*");
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA(pattern, &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  int others = 0;
+  bool named = false;
+  do {
+    if (lstrcmpA(data.cFileName, ".") == 0 || lstrcmpA(data.cFileName, "..") == 0) continue;
+    if (lstrcmpiA(data.cFileName, name) == 0) named = true;
+    else ++others;
+  } while (others == 0 && FindNextFileA(find, &data));
+  FindClose(find);
+  return named && others == 0;
+}
+
 }  // namespace plat
