@@ -91,6 +91,18 @@ bool ReadDirectory(const PeImage& image, uint64_t rva, std::vector<uint8_t>* ent
   return *count > 0 && image.ReadRva(rva + 16, entries->data(), *count * 8);
 }
 
+// The entry with that id among a directory's id entries: its offset.
+bool FindIdEntry(const std::vector<uint8_t>& entries, uint32_t named, uint32_t count, uint32_t id, uint32_t* offset) {
+  for (uint32_t i = named; i < count; ++i) {
+    uint32_t name = U32(&entries[i * 8]);
+    if (!(name & kNamed) && name == id) {
+      *offset = U32(&entries[i * 8 + 4]);
+      return true;
+    }
+  }
+  return false;
+}
+
 // One node of a version block: wLength, wValueLength, wType, a NUL-terminated UTF-16 key, the
 // value on a 32-bit boundary, then the children, each on a 32-bit boundary.
 struct Node {
@@ -176,6 +188,19 @@ bool ReadVersionResource(const ReadAt& read, uint64_t fileSize, std::vector<uint
   if (size < 6) return false;
   block->resize(size < kMaxBlock ? size : kMaxBlock);
   return image.ReadRva(U32(data), block->data(), static_cast<uint32_t>(block->size()));
+}
+
+bool HasResource(const ReadAt& read, uint64_t fileSize, uint32_t type, uint32_t id) {
+  PeImage image(read, fileSize);
+  uint32_t root;
+  if (!image.ReadHeaders(&root)) return false;
+  std::vector<uint8_t> entries;
+  uint32_t named, count, offset;
+  if (!ReadDirectory(image, root, &entries, &named, &count) || !FindIdEntry(entries, named, count, type, &offset) ||
+      !(offset & kSubdirectory))
+    return false;
+  if (!ReadDirectory(image, uint64_t{root} + (offset & ~kSubdirectory), &entries, &named, &count)) return false;
+  return FindIdEntry(entries, named, count, id, &offset);
 }
 
 bool BlockFileVersion(const std::vector<uint8_t>& block, uint32_t* versionMs, uint32_t* versionLs) {

@@ -1,5 +1,6 @@
-// The version resource of a PE file, read the way the system finds it: the resource directory
-// of the image, type 16 (RT_VERSION), its first name, that name's first language. The file is
+// Resources of a PE file: whether it has one of a type and id, and its version resource, read
+// the way the system finds it: the resource directory of the image, type 16 (RT_VERSION), its
+// first name, that name's first language. The file is
 // untrusted: every offset and length is checked before it is used, and a damaged file gives
 // false, never a read outside what the file holds.
 #pragma once
@@ -16,6 +17,11 @@ using ReadAt = std::function<bool(uint64_t offset, void* buffer, uint32_t size)>
 // The VS_VERSIONINFO block (at most 64 KB, as its 16-bit length allows). False when the file is
 // not a PE file, has no version resource, or its headers or resource directory are damaged.
 bool ReadVersionResource(const ReadAt& read, uint64_t fileSize, std::vector<uint8_t>* block);
+
+// Whether the resource directory has a resource of that type (5: RT_DIALOG) with that id, as
+// FindResourceA would find it. False as well for a file that is not a PE file or is damaged.
+constexpr uint32_t kDialogResource = 5;
+bool HasResource(const ReadAt& read, uint64_t fileSize, uint32_t type, uint32_t id);
 
 // From a VS_VERSIONINFO block: the file version of its VS_FIXEDFILEINFO (signature 0xFEEF04BD),
 // and the language (low word) of the first entry of \VarFileInfo\Translation.
