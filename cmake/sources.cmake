@@ -11,6 +11,7 @@ set(VIZODIZ_CORE_SOURCES
   src/system/deferred_operations.cpp
   src/common/run_state.cpp
   src/common/user_port.cpp
+  src/uninstall/uninstaller_program.cpp
   src/package/messages.cpp
   src/install/destinations.cpp
   src/package/file_list.cpp
@@ -73,6 +74,9 @@ set(VIZODIZ_CORE_SOURCES
 # The entry point and run sequence. The stub compiles it into the executable itself, so the
 # C run-time's start-up code finds WinMain; the host build keeps it in its library.
 set(VIZODIZ_ENTRY_SOURCE src/startup/win_main.cpp)
+# The uninstaller's entry point: in the win32 build only, a program of its own
+# (vizodiz-uninstall.exe); the host tool calls RunUninstallerProgram directly.
+set(VIZODIZ_UNINSTALLER_ENTRY_SOURCE src/uninstall/main.cpp)
 
 set(VIZODIZ_WIN32_PLATFORM_SOURCES
   src/platform/win32/clock.cpp

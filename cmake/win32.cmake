@@ -3,7 +3,9 @@ enable_language(RC)
 include(cmake/sources.cmake)
 include(cmake/bzip2_mingw.cmake)
 
-set(stub_compile_options -Os -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections
+# The programs run one thread: a function-local static needs no lock, and without the lock no
+# part of the C++ run time's exception support is linked in.
+set(stub_compile_options -Os -fno-exceptions -fno-rtti -fno-threadsafe-statics -ffunction-sections -fdata-sections
     -fno-asynchronous-unwind-tables -Wall -Wextra)
 
 add_library(vizodiz_stub_core STATIC ${VIZODIZ_CORE_SOURCES} ${VIZODIZ_WIN32_PLATFORM_SOURCES})
@@ -19,6 +21,16 @@ target_link_libraries(vizodiz-stub PRIVATE vizodiz_stub_core)
 target_link_options(vizodiz-stub PRIVATE -static -static-libgcc -static-libstdc++ -s
     -Wl,--gc-sections -Wl,--nxcompat -Wl,--dynamicbase)
 set_target_properties(vizodiz-stub PROPERTIES OUTPUT_NAME vizodiz-stub SUFFIX ".exe")
+
+# The uninstaller: a second small program from the same library. Only what the removal needs is
+# linked (the wizard and the package loader stay out); the builder stores it as the package's
+# uninstaller image (tools/vizodiz/builder, docs/manifest.md).
+add_executable(vizodiz-uninstall WIN32 ${VIZODIZ_UNINSTALLER_ENTRY_SOURCE} resources/uninstall.rc)
+target_compile_options(vizodiz-uninstall PRIVATE ${stub_compile_options})
+target_link_libraries(vizodiz-uninstall PRIVATE vizodiz_stub_core)
+target_link_options(vizodiz-uninstall PRIVATE -static -static-libgcc -static-libstdc++ -s
+    -Wl,--gc-sections -Wl,--nxcompat -Wl,--dynamicbase)
+set_target_properties(vizodiz-uninstall PROPERTIES OUTPUT_NAME vizodiz-uninstall SUFFIX ".exe")
 
 # Test helpers that run under Wine next to the stub: DLLs planted beside it, one for each name a
 # program may look for in its own folder, in a folder of their own (tests/wine/dll_planting.sh).

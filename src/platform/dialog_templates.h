@@ -1,6 +1,8 @@
 // The installer's dialog templates, in dialog units, as one table both platform layers build
 // their dialogs from: 112 the frame in windowed mode, the button bar and every page area;
-// 113 the frame in background mode; 131 the restart question; 132 the banner and side panel.
+// 113 the frame in background mode; 131 the restart question; 132 the banner and side panel;
+// 109 the uninstaller's progress window (resources/uninstall.rc carries the same dialog as a
+// resource, by which an installer recognises the uninstaller).
 // The sizes of 112, 113 and 132 are replaced at run time.
 #pragma once
 #include <stdint.h>
@@ -37,7 +39,15 @@ constexpr DialogItemTemplate kRestartItems[] = {
     {1000, kStaticClass, "", kWsChild | kWsVisible | kWsGroup, 7, 7, 279, 32},
 };
 
+constexpr DialogItemTemplate kUninstallProgressItems[] = {
+    {1000, kStaticClass, "", kWsChild | kWsVisible, 7, 7, 206, 10},
+    {1001, kStaticClass, "", kWsChild | kWsVisible, 7, 19, 206, 10},
+    {1002, kProgressClass, "", kWsChild | kWsVisible, 7, 33, 206, 10},
+};
+
 constexpr DialogTemplate kTemplates[] = {
+    {109, kWsPopup | kWsCaption | kDsCenter | kDsModalFrame | kDsSetFont, 0, 0, 0, 220, 50, "", "Arial", 8,
+     kUninstallProgressItems, 3},
     {112, kWsChild | kWsVisible | kDsControl | kDsSetFont, 0, 0, 0, 20, 20, "", "Arial", 8, nullptr, 0},
     {113, kWsPopup | kWsVisible | kWsCaption | kWsSysMenu | kDsModalFrame | kDsSetFont, 0, 0, 0, 20, 20, "",
      "Arial", 8, nullptr, 0},

@@ -1,9 +1,11 @@
 // File entries and the data stream: every field, the data each entry names, sharing of
 // identical data, continuation volumes, and entries that carry no data or special data.
+#include <cstring>
 #include <filesystem>
 #include <random>
 
 #include "builder/build_fixture.h"
+#include "platform/sim/pe_resources.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -320,6 +322,47 @@ TEST_F(BuilderFiles, LanguagesHaveTheirOwnListsAndShareIdenticalData) {
   EXPECT_EQ(two[1].position, 1u);
   EXPECT_EQ(two[1].dataOffset, one[0].dataOffset);
   EXPECT_EQ(f.dataSize, one[0].dataLength + two[0].dataLength);
+}
+
+// A file list that installs an uninstaller gets the built uninstaller program unless the manifest
+// names its own; without an uninstaller entry the package carries no image at all.
+TEST_F(BuilderFiles, TheBuiltUninstallerIsTheDefaultImage) {
+  builder::BuildOptions options;
+  options.uninstallerPath = Put("built/vizodiz-uninstall.exe", "THE BUILT UNINSTALLER");
+  json m = {{"product", "Demo"}, {"files", {"a.txt", {{"path", "uninst.exe"}, {"uninstaller", true}}}}};
+  Put("a.txt", "a");
+  EXPECT_EQ(BuildAndRead(m, options).One(5183).content, "THE BUILT UNINSTALLER");
+
+  json own = m;
+  own["uninstaller"] = {{"text", "the publisher's own"}};
+  EXPECT_EQ(BuildAndRead(own, options).One(5183).content, "the publisher's own");
+
+  json noEntry = {{"product", "Demo"}, {"files", {"a.txt"}}};
+  EXPECT_TRUE(BuildAndRead(noEntry, options).All(5183).empty());
+
+  options.uninstallerPath = Path("nowhere/vizodiz-uninstall.exe");
+  std::string error = Build(m, options);
+  EXPECT_NE(error.find("names no 'uninstaller' program and the built uninstaller"), std::string::npos) << error;
+  EXPECT_NE(error.find("nowhere/vizodiz-uninstall.exe' cannot be read"), std::string::npos) << error;
+}
+
+// The uninstaller of the win32 build is what an installer takes for ours: a PE file with dialog 109.
+TEST_F(BuilderFiles, TheBuiltUninstallerCarriesDialog109) {
+  const std::string built = VIZODIZ_BUILT_UNINSTALLER;
+  if (!std::filesystem::exists(built)) GTEST_SKIP() << "no win32 build: " << built;
+  builder::BuildOptions options;
+  options.uninstallerPath = built;
+  Put("a.txt", "a");
+  json m = {{"product", "Demo"}, {"files", {"a.txt", {{"path", "uninst.exe"}, {"uninstaller", true}}}}};
+  const std::string image = BuildAndRead(m, options).One(5183).content;
+  auto readAt = [&image](uint64_t offset, void* buffer, uint32_t size) {
+    if (offset > image.size() || size > image.size() - offset) return false;
+    memcpy(buffer, image.data() + offset, size);
+    return true;
+  };
+  EXPECT_TRUE(sim::FindResourceById(readAt, image.size(), sim::kDialogResource, 109) == sim::ResourceLookup::kFound);
+  EXPECT_FALSE(sim::FindResourceById(readAt, image.size(), sim::kDialogResource, 112) == sim::ResourceLookup::kFound) << "not the installer's frame";
+  EXPECT_LT(image.size(), 65536u);
 }
 
 }  // namespace

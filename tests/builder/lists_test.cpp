@@ -193,4 +193,68 @@ TEST_F(BuilderLists, RegisteringForRemovalAddsTheRegistrationKeysByDefault) {
   EXPECT_TRUE(BuildAndRead(m).All(5189).empty()) << "nothing to remove without a registration";
 }
 
+// The default block names the product's own keys besides its registration: those the registry
+// list writes to and the one that remembers the folder, never a key that Windows or other
+// programs share, never one that only a deletion names or that needs a path variable; and the
+// installation folder.
+TEST_F(BuilderLists, DefaultRemovalDataListsTheProductsOwnKeysAndFolder) {
+  json registry = {
+      {{"root", "HKCU"}, {"key", "Software\\Vendor\\Demo\\Settings"}, {"name", "a"}, {"data", "1"}},
+      {{"root", "HKCU"}, {"key", "software\\vendor\\demo\\settings"}, {"name", "b"}, {"data", "2"}},  // listed once
+      {{"root", "HKLM"}, {"key", "Software64\\Vendor\\Demo"}, {"name", "c"}, {"data", "3"}},
+      {{"root", "HKLM_OR_HKCU"}, {"key", "Software\\Vendor\\Shared"}, {"name", "d"}, {"data", "4"}},
+      {{"root", "HKCU"}, {"key", "Software\\Vendor\\Gone"}, {"name", "e"}, {"delete", true}},
+      {{"root", "HKCU"}, {"key", "Software\\Microsoft\\Windows\\CurrentVersion\\Run"}, {"name", "f"}, {"data", "x"}},
+      {{"root", "HKLM"}, {"key", "SOFTWARE\\Classes\\.demo"}, {"name", ""}, {"data", "Demo.File"}},
+      {{"root", "HKCR"}, {"key", "Demo.File\\shell"}, {"name", ""}, {"data", "open"}},
+      {{"root", "HKCU"}, {"key", "Software\\Vendor"}, {"name", "g"}, {"data", "vendor-wide"}},
+      {{"root", "HKCU"}, {"key", "Software\\#Product#\\Options"}, {"name", "h"}, {"data", "1"}},
+      {{"root", "HKU"}, {"key", "Software\\Vendor\\Other"}, {"name", "i"}, {"data", "1"}}};
+  json m = {{"product", "Demo"},
+            {"uninstaller", {{"text", "image"}}},
+            {"flags", {"registerUninstall", "rememberFolderInRegistry"}},
+            {"folderRegistry", {{"root", "HKLM"}, {"key", "Software\\Vendor\\Demo\\Folder"}, {"value", "Path"}}},
+            {"registry", registry},
+            {"files", {"a.txt", {{"path", "uninst.exe"}, {"uninstaller", true}}}}};
+  std::string d = BuildAndRead(m).One(5189).content;
+  std::vector<std::pair<uint32_t, std::string>> keys;
+  std::vector<std::string> folders;
+  for (size_t at = 0; at + 8 <= d.size();) {
+    uint16_t type = U16(d, at);
+    size_t end = at + 8 + U32(d, at + 4);
+    ASSERT_LE(end, d.size());
+    if (type == 4663) {
+      size_t p = at + 12;
+      for (uint32_t n = U32(d, at + 8); n > 0; --n) {
+        uint32_t root = U32(d, p);
+        uint16_t length = U16(d, p + 4);
+        keys.emplace_back(root, d.substr(p + 6, length));
+        p += 6 + length;
+      }
+      EXPECT_EQ(p, end);
+    } else if (type == 4665) {
+      Cursor c{&d, at + 8};
+      for (std::string f = c.Text(); !f.empty(); f = c.Text()) folders.push_back(f);
+    }
+    at = end;
+  }
+  const std::string registration = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Demo";
+  std::vector<std::pair<uint32_t, std::string>> expected = {
+      {0x80000001, registration},
+      {0x80000002, registration},
+      {0x80000001, "Software\\Vendor\\Demo\\Settings"},
+      {0x80000002, "Software64\\Vendor\\Demo"},
+      {0x80000002, "Software\\Vendor\\Shared"},
+      {0x80000001, "Software\\Vendor\\Shared"},
+      {0x80000002, "Software\\Vendor\\Demo\\Folder"}};
+  EXPECT_EQ(keys, expected);
+  EXPECT_EQ(folders, std::vector<std::string>{"#InstallDir#"});
+
+  // A folder that is only read from the registry is not the product's to remove.
+  m["folderRegistry"]["write"] = false;
+  m["flags"] = {"registerUninstall"};
+  std::string readOnly = BuildAndRead(m).One(5189).content;
+  EXPECT_EQ(readOnly.find("Demo\\Folder"), std::string::npos);
+}
+
 }  // namespace

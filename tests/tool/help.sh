@@ -58,7 +58,7 @@ usage_error() {
   [ -s "$out" ] && { echo "FAIL ($*): wrote to stdout"; cat "$out"; fail=1; }
 }
 usage_error "unknown option '--bogus'" build m.json -o s.exe --bogus
-usage_error "usage: vizodiz build MANIFEST.json -o SETUP.EXE [--stub STUB] [--volume-size BYTES] [--download-dir DIR]" build m.json
+usage_error "usage: vizodiz build MANIFEST.json -o SETUP.EXE [--stub STUB] [--uninstaller PROGRAM] [--volume-size BYTES] [--download-dir DIR]" build m.json
 usage_error "--volume-size wants a number of bytes, not 'lots'" build m.json -o s.exe --volume-size lots
 usage_error "unknown option '--bogus'" info setup.exe --bogus
 usage_error "usage: vizodiz info" info

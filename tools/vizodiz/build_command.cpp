@@ -28,6 +28,7 @@ int BuildCommand(const std::vector<std::string>& args) {
     };
     if (a == "-o" || a == "--output") options.outputPath = value();
     else if (a == "--stub") options.stubPath = value();
+    else if (a == "--uninstaller") options.uninstallerPath = value();
     else if (a == "--volume-size") options.maxVolumeSize = ParseSize(value());
     else if (a == "--download-dir") options.downloadFolder = value();
     else if (!a.empty() && a[0] == '-') throw UsageError("unknown option '" + a + "'");

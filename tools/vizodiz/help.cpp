@@ -24,10 +24,13 @@ std::string WindowsVersions() {
 
 const std::vector<Help>& Helps() {
   static const std::vector<Help> helps = {
-      {"build", "build MANIFEST.json -o SETUP.EXE [--stub STUB] [--volume-size BYTES] [--download-dir DIR]",
+      {"build", "build MANIFEST.json -o SETUP.EXE [--stub STUB] [--uninstaller PROGRAM] [--volume-size BYTES] [--download-dir DIR]",
        "writes a setup package from a JSON manifest (docs/manifest.md) and appends it to the installer stub",
        {{"-o, --output SETUP.EXE", "the setup file to write (its folder must exist)"},
         {"--stub STUB", "the installer stub; default win32/vizodiz-stub.exe beside the vizodiz program"},
+        {"--uninstaller PROGRAM",
+         "the uninstaller stored when a file list installs one and the manifest names none; default\n"
+         "win32/vizodiz-uninstall.exe beside the vizodiz program"},
         {"--volume-size BYTES",
          "at most this many bytes of file data in the setup file and in each continuation volume (SETUP.D01, "
          "SETUP.D02, ...); without it all data stays in the setup file"},

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/own_programs.h"
+#include "platform/sim/pe_resources.h"
 #include "platform/sim/paths.h"
 
 namespace {
@@ -64,9 +65,10 @@ bool ExitCodeInTranscript(const std::string& output, uint32_t* exitCode) {
   return true;
 }
 
-// A setup program runs when the machine has a folder the child can open.
+// A setup program or an uninstaller runs when the machine has a folder the child can open.
 bool RecogniseSetupProgram(const std::string& program) {
-  return !g_toolPath.empty() && !sim::Current().folder.empty() && CarriesSetupPackage(program);
+  return !g_toolPath.empty() && !sim::Current().folder.empty() &&
+         (CarriesSetupPackage(program) || IsOurUninstaller(program));
 }
 
 bool RunSetupProgram(const std::string& program, const std::string& arguments, uint32_t* exitCode) {
@@ -107,6 +109,27 @@ bool CarriesSetupPackage(const std::string& program) {
     if (head == kSignatureHead && tail == kSignatureTail) return true;
   }
   return false;
+}
+
+bool IsOurUninstaller(const std::string& program) {
+  plat::FileHandle file = plat::FileOpen(program.c_str(), plat::kGenericRead, plat::kShareRead, plat::kOpenExistingDisposition);
+  if (file == plat::InvalidFile()) return false;
+  auto readAt = [file](uint64_t offset, void* buffer, uint32_t size) {
+    uint32_t done = 0;
+    uint64_t at = 0;
+    return plat::FileSeek(file, static_cast<int64_t>(offset), plat::kFileBegin, &at) &&
+           plat::FileRead(file, buffer, size, &done) && done == size;
+  };
+  uint64_t size = 0;
+  bool ours = plat::FileSeek(file, 0, plat::kFileEnd, &size) && size >= 8;
+  if (ours) {
+    uint8_t tail[8];  // the terminator's header: type 0x7F7F, flags, length 0
+    ours = readAt(size - 8, tail, sizeof tail) && (tail[0] | tail[1] << 8) == uninstall_log::kTerminator &&
+           (tail[4] | tail[5] | tail[6] | tail[7]) == 0;
+  }
+  ours = ours && sim::FindResourceById(readAt, size, sim::kDialogResource, 109) == sim::ResourceLookup::kFound;
+  plat::FileClose(file);
+  return ours;
 }
 
 void UseOwnProgramRunner(const std::string& toolPath) {

@@ -1,5 +1,5 @@
 // Our own programs on the simulated machine: a program the installer starts that carries a
-// setup package runs for real, as a child process `vizodiz run PROGRAM --machine FOLDER --
+// setup package, or is our uninstaller, runs for real, as a child process `vizodiz run PROGRAM --machine FOLDER --
 // ARGUMENTS` on the same machine (one process cannot host a second installer run: its state is
 // global). The child's transcript is printed indented; its exit code is the program's.
 #pragma once
@@ -11,6 +11,10 @@
 // True when the file (a Windows path on the current machine) carries the package signature
 // where the installer looks for it: from offset 1012, wholly within its first 2,000,000 bytes.
 bool CarriesSetupPackage(const std::string& program);
+
+// True when the file (a Windows path on the current machine) is our uninstaller as installed:
+// a PE file with dialog resource 109 whose file ends with an uninstall log's terminator record.
+bool IsOurUninstaller(const std::string& program);
 
 // Makes the machine run our own programs with the vizodiz tool at toolPath; an empty path
 // takes the environment variable VIZODIZ_TOOL (the tests set it). Without either, our own

@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "machine_changes.h"
+#include "own_programs.h"
 #include "package_session.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/paths.h"
@@ -12,6 +13,7 @@
 #include "platform/sim/window_manager.h"
 #include "platform/types.h"
 #include "startup/win_main.h"
+#include "uninstall/uninstaller_program.h"
 
 namespace fs = std::filesystem;
 
@@ -145,7 +147,9 @@ int RunCommand(const std::vector<std::string>& args) {
     fprintf(stderr, "vizodiz run: %s\n", reason.c_str());
     exit(2);
   });
-  int code = WinMain(nullptr, nullptr, commandLine.data(), plat::kSwShowNormal);
+  // An installed uninstaller runs the uninstaller program's code; anything else is a setup program.
+  int code = IsOurUninstaller(m.programPath) ? RunUninstallerProgram(commandLine.c_str())
+                                             : WinMain(nullptr, nullptr, commandLine.data(), plat::kSwShowNormal);
   sim::SetGiveUpHook(nullptr);
   sim::EndStartedPrograms();
   std::vector<nlohmann::ordered_json> events = sim::ReadEvents();

@@ -94,6 +94,18 @@ bool ReadDirectory(const PeImage& image, uint64_t rva, std::vector<uint8_t>* ent
   return *count > 0 && image.ReadRva(rva + 16, entries->data(), *count * 8);
 }
 
+// The entry with that id among a directory's id entries: its offset.
+bool FindIdEntry(const std::vector<uint8_t>& entries, uint32_t named, uint32_t count, uint32_t id, uint32_t* offset) {
+  for (uint32_t i = named; i < count; ++i) {
+    uint32_t name = U32(&entries[i * 8]);
+    if (!(name & kNamed) && name == id) {
+      *offset = U32(&entries[i * 8 + 4]);
+      return true;
+    }
+  }
+  return false;
+}
+
 // One node of a version block: wLength, wValueLength, wType, a NUL-terminated UTF-16 key, the
 // value on a 32-bit boundary, then the children, each on a 32-bit boundary.
 struct Node {

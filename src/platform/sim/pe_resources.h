@@ -1,5 +1,6 @@
-// The version resource of a PE file, read the way the system finds it: the resource directory
-// of the image, type 16 (RT_VERSION), its first name, that name's first language. The file is
+// Resources of a PE file: whether it has one of a type and id, and its version resource, read
+// the way the system finds it: the resource directory of the image, type 16 (RT_VERSION), its
+// first name, that name's first language. The file is
 // untrusted: every offset and length is checked before it is used, and a damaged file gives
 // false, never a read outside what the file holds.
 #pragma once
@@ -23,6 +24,7 @@ bool ReadVersionResource(const ReadAt& read, uint64_t fileSize, std::vector<uint
 // has no such resource or its resource directory is damaged.
 enum class ResourceLookup { kFound, kMissing, kNotAnImage };
 ResourceLookup FindResourceById(const ReadAt& read, uint64_t fileSize, uint32_t type, uint32_t id);
+constexpr uint32_t kDialogResource = 5;  // RT_DIALOG
 
 // From a VS_VERSIONINFO block: the file version of its VS_FIXEDFILEINFO (signature 0xFEEF04BD),
 // and the language (low word) of the first entry of \VarFileInfo\Translation.

@@ -17,7 +17,8 @@ bool BuildPackage(const nlohmann::json& manifest, const std::string& manifestFol
                   const BuildOptions& options, std::string* error, BuildResult* result) {
   try {
     if (options.outputPath.empty()) throw BuildError("no output file given");
-    Package package = ReadManifest(manifest, manifestFolder);
+    Package package = ReadManifest(manifest, manifestFolder,
+                                   options.uninstallerPath.empty() ? DefaultUninstallerPath() : options.uninstallerPath);
     StreamLayout layout = LayOutData(&package, options.maxVolumeSize);
     WritePackage(package, layout, options, result);
     return true;
@@ -29,12 +30,17 @@ bool BuildPackage(const nlohmann::json& manifest, const std::string& manifestFol
   return false;
 }
 
-std::string DefaultStubPath() {
+// The win32 build's programs lie in win32/ beside the tool (scripts/build.sh puts them there).
+static std::string BesideTool(const char* name) {
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
   fs::path folder = ec ? fs::current_path(ec) : self.parent_path();
-  return (folder / "win32" / "vizodiz-stub.exe").string();
+  return (folder / "win32" / name).string();
 }
+
+std::string DefaultStubPath() { return BesideTool("vizodiz-stub.exe"); }
+
+std::string DefaultUninstallerPath() { return BesideTool("vizodiz-uninstall.exe"); }
 
 std::string VolumeName(const std::string& setupPath, unsigned n) {
   char extension[32];

@@ -17,6 +17,9 @@ struct BuildError : std::runtime_error {
 
 struct BuildOptions {
   std::string stubPath;    // the installer stub; empty: DefaultStubPath()
+  // The uninstaller program stored when a file list installs an uninstaller and the manifest
+  // names no 'uninstaller' of its own; empty: DefaultUninstallerPath().
+  std::string uninstallerPath;
   std::string outputPath;  // the setup file
   uint64_t maxVolumeSize = 0;  // data bytes per volume; 0: all data in the setup file
   std::string downloadFolder;  // for entries whose data is downloaded; empty: "<output stem>-download"
@@ -35,6 +38,8 @@ bool BuildPackage(const nlohmann::json& manifest, const std::string& manifestFol
 
 // <folder of the running executable>/win32/vizodiz-stub.exe
 std::string DefaultStubPath();
+// <folder of the running executable>/win32/vizodiz-uninstall.exe
+std::string DefaultUninstallerPath();
 
 // The name of continuation volume n (n >= 1) of a setup file: the extension (from the last
 // '.', unless a path separator follows it) is replaced by ".D01", ".D02", ... ".D99", ".D100".

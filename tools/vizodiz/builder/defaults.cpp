@@ -1,4 +1,6 @@
 #include "builder/defaults.h"
+
+#include <strings.h>
 #include "platform/registry.h"
 
 #include "package/format.h"
@@ -258,11 +260,60 @@ std::vector<std::string> UninstallerTexts(const std::string& p) {
           "Files are in use. Please close the application and retry."};
 }
 
-UninstallData RemovalData(const std::string& product) {
-  const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product;
+// A key the uninstaller may remove whole, with everything below it: one under HKCU or HKLM that
+// lies at least two levels below "Software" (or "Software64", the machine's 64-bit view, kept as
+// written: the uninstaller reads the prefix as the installer does) and outside the keys that
+// Windows and every program share (Microsoft, Classes, Policies, Wow6432Node). A key written with
+// a path variable is left out: the uninstaller has no package to expand it with. Anything else a
+// product owns goes into the manifest's own "uninstallData".
+static bool KeyOwnedByProduct(uint32_t rootIndex, const std::string& key) {
+  if (rootIndex != rootkey::kIndexCurrentUser && rootIndex != rootkey::kIndexLocalMachine &&
+      rootIndex != rootkey::kIndexMachineOrUser)
+    return false;
+  if (key.find('#') != std::string::npos) return false;
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= key.size()) {
+    size_t end = key.find('\\', start);
+    if (end == std::string::npos) end = key.size();
+    if (end == start) return false;  // an empty part: not a key the uninstaller can name
+    parts.push_back(key.substr(start, end - start));
+    start = end + 1;
+  }
+  auto same = [](const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; };
+  if (parts.size() < 3 || !(same(parts[0], "Software") || same(parts[0], "Software64"))) return false;
+  for (const char* shared : {"Microsoft", "Classes", "Policies", "Wow6432Node"})
+    if (same(parts[1], shared)) return false;
+  return true;
+}
+
+// The roots a registry list's root index stands for: HKLM_OR_HKCU is decided on the user's
+// machine, so both are listed (removing a key that is not there does nothing).
+static std::vector<uint32_t> RootsOf(uint32_t rootIndex) {
+  if (rootIndex == rootkey::kIndexCurrentUser) return {plat::kHkeyCurrentUser};
+  if (rootIndex == rootkey::kIndexLocalMachine) return {plat::kHkeyLocalMachine};
+  return {plat::kHkeyLocalMachine, plat::kHkeyCurrentUser};
+}
+
+UninstallData RemovalData(const std::string& product, const std::vector<RegistryEntry>& registry,
+                          const LanguageBlock& block) {
+  const std::string registration = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product;
+  std::vector<UninstallKey> keys{{plat::kHkeyCurrentUser, registration}, {plat::kHkeyLocalMachine, registration}};
+  auto add = [&keys](uint32_t rootIndex, const std::string& key) {
+    if (!KeyOwnedByProduct(rootIndex, key)) return;
+    for (uint32_t root : RootsOf(rootIndex)) {
+      bool listed = false;
+      for (const UninstallKey& k : keys) listed |= k.root == root && strcasecmp(k.key.c_str(), key.c_str()) == 0;
+      if (!listed) keys.push_back({root, key});
+    }
+  };
+  for (const RegistryEntry& e : registry)
+    if (!(e.flags & lists::kRegistryDelete)) add(e.root, e.subkey);
+  if ((block.flags & language_flag::kRememberInRegistry) && block.folderKey) add(static_cast<uint32_t>(block.folderRootIndex), *block.folderKey);
   UninstallData d;
   d.options = std::array<uint32_t, 3>{2, 0, 0};
-  d.keys = std::vector<UninstallKey>{{plat::kHkeyCurrentUser, key}, {plat::kHkeyLocalMachine, key}};
+  d.keys = std::move(keys);
+  d.folders = std::vector<std::string>{"#InstallDir#"};
   return d;
 }
 

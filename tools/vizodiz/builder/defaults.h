@@ -34,8 +34,12 @@ std::array<std::optional<std::vector<std::string>>, kStringGroupCount> StringGro
 // The 16 texts the uninstaller shows.
 std::vector<std::string> UninstallerTexts(const std::string& product);
 // What the uninstaller removes besides the logged files when the product registers for
-// removal: its registration keys under both roots.
-UninstallData RemovalData(const std::string& productAnsi);
+// removal: its registration key under both roots, the product's own keys that the registry list
+// writes to and the key where the folder is remembered (see KeyOwnedByProduct in defaults.cpp), and
+// the installation folder (#InstallDir#: the uninstaller's own folder). Texts in the language's
+// code page.
+UninstallData RemovalData(const std::string& productAnsi, const std::vector<RegistryEntry>& registry,
+                          const LanguageBlock& block);
 
 }  // namespace defaults
 }  // namespace builder

@@ -1,15 +1,30 @@
 #include "builder/manifest.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "builder/defaults.h"
 #include "builder/manifest_reader.h"
 
 namespace builder {
 
-ManifestReader::ManifestReader(const nlohmann::json& manifest, const std::string& folder)
-    : root_(manifest, ""), sources_(folder) {}
+ManifestReader::ManifestReader(const nlohmann::json& manifest, const std::string& folder,
+                               const std::string& defaultUninstaller)
+    : root_(manifest, ""), sources_(folder), defaultUninstaller_(defaultUninstaller) {}
 
-Package ReadManifest(const nlohmann::json& manifest, const std::string& manifestFolder) {
-  return ManifestReader(manifest, manifestFolder).Read();
+Package ReadManifest(const nlohmann::json& manifest, const std::string& manifestFolder,
+                     const std::string& defaultUninstaller) {
+  return ManifestReader(manifest, manifestFolder, defaultUninstaller).Read();
+}
+
+// The whole file at path, or nullopt when it cannot be read.
+static std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return content.str();
 }
 
 Package ManifestReader::Read() {
@@ -37,11 +52,17 @@ Package ManifestReader::Read() {
     const Source& s = sources_.Load(root_.Get("uninstaller"));
     package_.uninstallerImage = s.content;
   }
-  for (size_t l = 0; l < package_.languages.size(); ++l)
-    for (const FileEntry& e : package_.languages[l].files)
-      if ((e.kind & entry::kUninstallerEntry) && !package_.uninstallerImage)
-        root_.Fail("language " + std::to_string(l) +
-                   " installs an uninstaller, but the manifest names no 'uninstaller' program");
+  // A file list that installs an uninstaller gets our own uninstaller program unless the
+  // manifest names another; a package without one carries no uninstaller image.
+  for (size_t l = 0; l < package_.languages.size() && !package_.uninstallerImage; ++l)
+    for (const FileEntry& e : package_.languages[l].files) {
+      if (!(e.kind & entry::kUninstallerEntry)) continue;
+      const std::string installs = "language " + std::to_string(l) + " installs an uninstaller, but the manifest names no 'uninstaller' program";
+      if (defaultUninstaller_.empty()) root_.Fail(installs);
+      package_.uninstallerImage = ReadWholeFile(defaultUninstaller_);
+      if (!package_.uninstallerImage) root_.Fail(installs + " and the built uninstaller '" + defaultUninstaller_ + "' cannot be read");
+      break;
+    }
   return std::move(package_);
 }
 

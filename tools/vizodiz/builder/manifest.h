@@ -8,6 +8,9 @@
 
 namespace builder {
 
-Package ReadManifest(const nlohmann::json& manifest, const std::string& manifestFolder);
+// defaultUninstaller: the program stored as the uninstaller image when a file list installs an
+// uninstaller and the manifest names none ('uninstaller'); empty: the manifest must name one.
+Package ReadManifest(const nlohmann::json& manifest, const std::string& manifestFolder,
+                     const std::string& defaultUninstaller = std::string());
 
 }  // namespace builder

@@ -109,7 +109,7 @@ Language ManifestReader::ReadLanguage(const Node& lang, size_t index) {
   if (lang.json().contains("uninstallData") || root_.json().contains("uninstallData")) {
     if (auto n = LanguageField(lang, "uninstallData")) out.uninstallData = ReadUninstallData(*n, *enc);
   } else if (hasUninstaller && (b.flags & 0x20)) {
-    out.uninstallData = defaults::RemovalData(*b.productName);
+    out.uninstallData = defaults::RemovalData(*b.productName, out.registry, b);
   }
   if (hasUninstaller && (b.flags & language_flag::kRegisterUninstall)) out.registrationValues = RegistrationValues(out.files, *enc);
   return out;

@@ -15,7 +15,7 @@ namespace builder {
 
 class ManifestReader {
  public:
-  ManifestReader(const nlohmann::json& manifest, const std::string& folder);
+  ManifestReader(const nlohmann::json& manifest, const std::string& folder, const std::string& defaultUninstaller);
   Package Read();
   std::vector<std::string> RegistrationValues(const std::vector<FileEntry>& files, const TextEncoder& enc) const;
 
@@ -58,6 +58,7 @@ class ManifestReader {
   Package package_;
   std::unique_ptr<TextEncoder> encoder_;  // for the records shared by all languages
   std::string codePage_;
+  std::string defaultUninstaller_;  // a path on this machine, or empty
   std::string product_;  // UTF-8
   Compression fileCompression_ = Compression::kZlib;
   std::multimap<size_t, int> blobsByHash_;
