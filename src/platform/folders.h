@@ -62,8 +62,9 @@ bool DiskFreeSpace(const char* root, uint32_t* sectorsPerCluster, uint32_t* byte
 bool CreateFolder(const char* path);
 // RemoveDirectoryA: removes an empty folder; false with LastError() (kErrorDirNotEmpty, ...).
 bool RemoveFolder(const char* path);
-// FindFirstFileA / FindNextFileA over the folder: true when its one entry besides "." and ".."
-// is name (compared without regard to case); false for any other content or no such folder.
-bool FolderHoldsOnly(const char* folder, const char* name);
+// FindFirstFileA / FindNextFileA over the folder: true when it holds something besides "." and
+// "..", and every entry is one of the count names (compared without regard to case); false for
+// any other content or no such folder.
+bool FolderHoldsOnly(const char* folder, const char* const* names, uint32_t count);
 
 }  // namespace plat

@@ -35,6 +35,8 @@ constexpr uint32_t kTextInUse = 15;
 // What the user answered to "to all" for write-protected files.
 enum ProtectedAnswer { kAskEachTime, kKeepAll };
 
+constexpr uint32_t kMaxDeferred = 16;
+
 struct Removal {
   const UninstallLog* log;
   bool silent;
@@ -42,6 +44,9 @@ struct Removal {
   char ownFolder[kPathRoom];  // without its trailing backslash
   ProtectedAnswer protectedAnswer;
   RemovalOutcome* outcome;
+  // The files left to the next restart, so that a folder holding one of them alone can go then.
+  char deferred[kMaxDeferred][kPathRoom];
+  uint32_t deferredCount;
 };
 
 bool Exists(const char* path) { return plat::FileAttributes(path) != plat::kInvalidAttributes; }
@@ -80,9 +85,11 @@ bool HoldsOnlyUninstaller(const Removal& r, const char* folder) {
   char name[kPathRoom];
   if (SameTextIgnoringCase(folder, r.ownFolder)) {
     const char* own = strrchr(r.ownPath, '\\');
-    return own && plat::FolderHoldsOnly(folder, own + 1);
+    const char* names[] = {own ? own + 1 : ""};
+    return own && plat::FolderHoldsOnly(folder, names, 1);
   }
-  if (!NextNameBelow(folder, r.ownFolder, name) || !plat::FolderHoldsOnly(folder, name)) return false;
+  const char* names[] = {name};
+  if (!NextNameBelow(folder, r.ownFolder, name) || !plat::FolderHoldsOnly(folder, names, 1)) return false;
   char below[kPathRoom];
   CopyText(below, folder, sizeof below);
   AppendBackslash(below, sizeof below);
@@ -94,10 +101,30 @@ bool HoldsOnlyUninstaller(const Removal& r, const char* folder) {
 
 // Removes folder when it is empty; one that stays counts as left over unless only the
 // uninstaller keeps it.
+// True when folder holds nothing but files left to the next restart (and the uninstaller, in its
+// own folder): the folder is then left to the next restart too, when Windows deletes it once it
+// is empty.
+bool HoldsOnlyDeferredFiles(Removal& r, const char* folder) {
+  const char* names[kMaxDeferred + 1];
+  uint32_t count = 0;
+  for (uint32_t i = 0; i < r.deferredCount; ++i) {
+    char parent[kPathRoom];
+    if (!FolderOfPath(r.deferred[i], parent, sizeof parent)) continue;
+    StripBackslash(parent);
+    if (SameTextIgnoringCase(parent, folder)) names[count++] = strrchr(r.deferred[i], '\\') + 1;
+  }
+  if (count == 0) return false;
+  const char* own = strrchr(r.ownPath, '\\');
+  if (own && SameTextIgnoringCase(folder, r.ownFolder)) names[count++] = own + 1;
+  return plat::FolderHoldsOnly(folder, names, count) && ScheduleDeleteAtRestart(nullptr, folder);
+}
+
 void RemoveEmptyFolder(Removal& r, const char* folder) {
   if (!IsFolder(folder)) return;
   if (plat::RemoveFolder(folder)) return;
-  if (!HoldsOnlyUninstaller(r, folder)) r.outcome->leftOver = true;
+  if (HoldsOnlyUninstaller(r, folder)) return;
+  if (HoldsOnlyDeferredFiles(r, folder)) return;
+  r.outcome->leftOver = true;
 }
 
 // Deletes the file at path; when that fails, asks to retry (not when silent) and then leaves it to
@@ -106,9 +133,10 @@ void DeleteFileOrDefer(Removal& r, const char* path) {
   while (!plat::DeletePath(path)) {
     if (!Exists(path)) return;
     if (!r.silent && Ask(r, kTextInUse, path, plat::kMbRetryCancel) == plat::kIdRetry) continue;
-    if (ScheduleDeleteAtRestart(nullptr, path))
+    if (ScheduleDeleteAtRestart(nullptr, path)) {
       r.outcome->atRestart = true;
-    else
+      if (r.deferredCount < kMaxDeferred) CopyText(r.deferred[r.deferredCount++], path, kPathRoom);
+    } else
       r.outcome->leftOver = true;
     return;
   }
@@ -379,6 +407,9 @@ void RemoveRecorded(const UninstallLog& log, const char* programPath, const Unin
     return;
   }
   StripBackslash(r.ownFolder);
+  // The uninstaller lies in the installation folder: "#InstallDir#" in the folders record is
+  // its own folder.
+  CopyText(g_text.installFolder, r.ownFolder, sizeof g_text.installFolder);
 
   RemoveFiles(r);
   RemoveFolderEntries(r);

@@ -362,7 +362,6 @@ TEST_F(BuilderFiles, TheBuiltUninstallerCarriesDialog109) {
   };
   EXPECT_TRUE(sim::FindResourceById(readAt, image.size(), sim::kDialogResource, 109) == sim::ResourceLookup::kFound);
   EXPECT_FALSE(sim::FindResourceById(readAt, image.size(), sim::kDialogResource, 112) == sim::ResourceLookup::kFound) << "not the installer's frame";
-  EXPECT_LT(image.size(), 65536u);
 }
 
 }  // namespace

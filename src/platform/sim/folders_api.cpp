@@ -258,7 +258,7 @@ bool RemoveFolder(const char* path) {
   return true;
 }
 
-bool FolderHoldsOnly(const char* folder, const char* name) {
+bool FolderHoldsOnly(const char* folder, const char* const* names, uint32_t count) {
   sim::HostPath dir;
   if (sim::ResolvePath(folder, &dir) != 0 || !dir.exists || !dir.isDirectory) return false;
   int opened = sim::OpenBelowDrive(dir, O_RDONLY | O_DIRECTORY);
@@ -271,7 +271,9 @@ bool FolderHoldsOnly(const char* folder, const char* name) {
   bool named = false;
   while (dirent* e = readdir(listing)) {
     if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
-    if (sim::SameName(e->d_name, name)) named = true;
+    bool listed = false;
+    for (uint32_t i = 0; i < count && !listed; ++i) listed = sim::SameName(e->d_name, names[i]);
+    if (listed) named = true;
     else ++others;
   }
   closedir(listing);

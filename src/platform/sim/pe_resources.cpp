@@ -160,17 +160,6 @@ bool ParseRoot(const std::vector<uint8_t>& block, Node* root) {
   return ParseNode(block, 0, block.size(), root) && SameKey(root->key, "VS_VERSION_INFO");
 }
 
-// Of a directory's entries, the first with that id (named entries never match): its offset.
-bool FindIdEntry(const std::vector<uint8_t>& entries, uint32_t named, uint32_t count, uint32_t id, uint32_t* offset) {
-  for (uint32_t i = named; i < count; ++i) {
-    uint32_t name = U32(&entries[i * 8]);
-    if (name & kNamed || name != id) continue;
-    *offset = U32(&entries[i * 8 + 4]);
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 ResourceLookup FindResourceById(const ReadAt& read, uint64_t fileSize, uint32_t type, uint32_t id) {

@@ -71,7 +71,7 @@ bool CreateFolder(const char* path) { return CreateDirectoryA(path, nullptr) != 
 
 bool RemoveFolder(const char* path) { return RemoveDirectoryA(path) != FALSE; }
 
-bool FolderHoldsOnly(const char* folder, const char* name) {
+bool FolderHoldsOnly(const char* folder, const char* const* names, uint32_t count) {
   char pattern[kMaxPath];
   size_t length = lstrlenA(folder);
   if (length + 3 > sizeof pattern) return false;
@@ -84,7 +84,9 @@ bool FolderHoldsOnly(const char* folder, const char* name) {
   bool named = false;
   do {
     if (lstrcmpA(data.cFileName, ".") == 0 || lstrcmpA(data.cFileName, "..") == 0) continue;
-    if (lstrcmpiA(data.cFileName, name) == 0) named = true;
+    bool listed = false;
+    for (uint32_t i = 0; i < count && !listed; ++i) listed = lstrcmpiA(data.cFileName, names[i]) == 0;
+    if (listed) named = true;
     else ++others;
   } while (others == 0 && FindNextFileA(find, &data));
   FindClose(find);
