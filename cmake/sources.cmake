@@ -6,7 +6,7 @@ set(VIZODIZ_CORE_SOURCES
   src/common/paths.cpp
   src/startup/command_line.cpp
   src/startup/init_instance.cpp
-  src/startup/os_class.cpp
+  src/system/os_class.cpp
   src/startup/relaunch.cpp
   src/system/deferred_operations.cpp
   src/common/run_state.cpp

@@ -5,17 +5,7 @@
 #include "common/checksum.h"
 #include "common/run_state.h"
 #include "platform/system.h"
-#include "startup/os_class.h"
-
-static void ClassifyWindows() {
-  plat::OsVersion v;
-  memset(&v, 0, sizeof v);
-  bool known = plat::QueryOsVersion(&v);
-  g_startup.osClass = OsClassOf(known, v.platformId, v.major, v.minor);
-  g_startup.ntFamily = known && v.platformId == plat::kPlatformNt;
-  g_startup.nt4 = g_startup.ntFamily && v.major == 4;
-  g_startup.newerWindows = g_startup.ntFamily && v.major > 5;
-}
+#include "system/os_class.h"
 
 // Another copy answers the path-hash query with its own hash: when it is ours, the same file
 // is already running and is brought to the front.

@@ -9,6 +9,7 @@
 #include "platform/system.h"
 #include "platform/ui.h"
 #include "platform/windows.h"
+#include "system/os_class.h"
 #include "uninstall/uninstaller.h"
 
 namespace {
@@ -151,6 +152,8 @@ bool FindUninstallerTexts(const uint8_t* file, uint32_t size, char (*texts)[kUni
 int RunUninstallerProgram(const char* commandLine) {
   memset(&g_program, 0, sizeof g_program);
   plat::StartPlatform();
+  // Deferred deletions and the registration calls differ between the Windows families.
+  ClassifyWindows();
   plat::ModulePath(g_program.path, sizeof g_program.path);
   UninstallOptions options = ParseUninstallOptions(commandLine ? commandLine : "");
   LoadOwnTexts();

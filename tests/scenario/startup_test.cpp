@@ -6,7 +6,7 @@
 #include "common/run_state.h"
 #include "scenario/sim_machine.h"
 #include "startup/init_instance.h"
-#include "startup/os_class.h"
+#include "system/os_class.h"
 #include "startup/win_main.h"
 
 namespace {

@@ -2,7 +2,8 @@
 # vizodiz run of an installed uninstaller: the program built by the win32 build, stored by the
 # builder as the default uninstaller, is recognised on the simulated machine (dialog 109 and a
 # complete log) and runs the uninstaller program's code: its question titled with its text 0,
-# no question with /S, and the product gone afterwards.
+# no question with /S, and the product gone afterwards, the uninstaller itself at the next start
+# of Windows.
 set -u
 tool=$1
 uninstaller=$2
@@ -43,6 +44,12 @@ code=$?
 grep -q 'message box' <<<"$out" && { echo "FAIL: /S asked"; echo "$out"; fail=1; }
 [ -e "$installed/tool.txt" ] && { echo "FAIL: tool.txt is still there"; echo "$out"; fail=1; }
 grep -qi 'Uninstall\\\\Tool\]' "$m/registry.reg" && { echo "FAIL: the registration is still there"; fail=1; }
+# It cannot delete itself while it runs: the next start of Windows (an NT one here, which keeps
+# the deletion in PendingFileRenameOperations, not in WININIT.INI) takes its file and folder.
+"$tool" restart --machine "$m" >/dev/null 2>&1 || { echo "FAIL: restart"; fail=1; }
+[ -e "$installed/uninstall.exe" ] && { echo "FAIL: the uninstaller is still there after the restart"; fail=1; }
+[ -e "$installed" ] && { echo "FAIL: its folder is still there after the restart"; fail=1; }
+[ -e "$m/drives/c/Windows/WININIT.INI" ] && { echo "FAIL: an NT machine got WININIT.INI"; fail=1; }
 
 # The program without its log is not taken for an installed uninstaller.
 "$tool" machine new "$dir/other" --windows 10 >/dev/null || exit 1

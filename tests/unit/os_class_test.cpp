@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/checksum.h"
-#include "startup/os_class.h"
+#include "system/os_class.h"
 
 namespace {
 

@@ -1,5 +1,9 @@
-#include "startup/os_class.h"
+#include "system/os_class.h"
 
+#include <string.h>
+
+#include "common/run_state.h"
+#include "platform/system.h"
 #include "platform/types.h"
 
 uint32_t OsClassOf(bool known, uint32_t platformId, uint32_t major, uint32_t minor) {
@@ -15,4 +19,14 @@ uint32_t OsClassOf(bool known, uint32_t platformId, uint32_t major, uint32_t min
     return os_class::kVista;
   }
   return os_class::kWin95;
+}
+
+void ClassifyWindows() {
+  plat::OsVersion v;
+  memset(&v, 0, sizeof v);
+  bool known = plat::QueryOsVersion(&v);
+  g_startup.osClass = OsClassOf(known, v.platformId, v.major, v.minor);
+  g_startup.ntFamily = known && v.platformId == plat::kPlatformNt;
+  g_startup.nt4 = g_startup.ntFamily && v.major == 4;
+  g_startup.newerWindows = g_startup.ntFamily && v.major > 5;
 }
