@@ -38,27 +38,27 @@ bool AppendFolder(char* path, const char* name) {
   return false;
 }
 
-// Where a folder specification puts its shortcut: a special folder for each user and for all
+// Where a folder item of a shortcut puts it: a special folder for each user and for all
 // users, the Quick Launch path below it or a sub-folder.
 struct FolderChoice {
   int perUser;
   int allUsers;
   bool quickLaunch;
-  const char* subFolder;  // within the specification; empty for none
+  const char* subFolder;  // within the folder item; empty for none
 };
 
-FolderChoice ChooseFolder(const char* spec) {
-  auto after = [spec](size_t tokenLength) {
-    const char* rest = spec + tokenLength;
+FolderChoice ChooseFolder(const char* item) {
+  auto after = [item](size_t tokenLength) {
+    const char* rest = item + tokenLength;
     return *rest == '\\' ? rest + 1 : rest;
   };
-  if (StartsWithTextIgnoringCase(spec, "#Start Menu#"))
+  if (StartsWithTextIgnoringCase(item, "#Start Menu#"))
     return {plat::kCsidlStartMenu, plat::kCsidlCommonStartMenu, false, after(12)};
-  if (SameTextIgnoringCase(spec, "#Startup#")) return {plat::kCsidlStartup, plat::kCsidlCommonStartup, false, ""};
-  if (SameTextIgnoringCase(spec, "#QuickLaunch#")) return {plat::kCsidlAppData, plat::kCsidlCommonAppData, true, ""};
-  if (StartsWithTextIgnoringCase(spec, "#Desktop#"))
+  if (SameTextIgnoringCase(item, "#Startup#")) return {plat::kCsidlStartup, plat::kCsidlCommonStartup, false, ""};
+  if (SameTextIgnoringCase(item, "#QuickLaunch#")) return {plat::kCsidlAppData, plat::kCsidlCommonAppData, true, ""};
+  if (StartsWithTextIgnoringCase(item, "#Desktop#"))
     return {plat::kCsidlDesktopDirectory, plat::kCsidlCommonDesktopDirectory, false, after(9)};
-  return {plat::kCsidlPrograms, plat::kCsidlCommonPrograms, false, spec};
+  return {plat::kCsidlPrograms, plat::kCsidlCommonPrograms, false, item};
 }
 
 // The special folder of the choice into folder (kPathRoom bytes); false when it cannot be found.
@@ -211,9 +211,9 @@ int32_t MakeShellLink(char* actualPath, const char* target, char* shortcutPath, 
   return result;
 }
 
-bool CreateShortcutIn(const char* target, const char* folderSpec, const char* name, const char* arguments,
+bool CreateShortcutIn(const char* target, const char* folderItem, const char* name, const char* arguments,
                       const char* iconFile, int iconIndex, uint32_t showState, bool allUsers, ShortcutRecord* record) {
-  FolderChoice choice = ChooseFolder(folderSpec);
+  FolderChoice choice = ChooseFolder(folderItem);
   char folder[kPathRoom];
   if (!SpecialFolderOf(choice, allUsers && g_startup.ntFamily, folder)) return false;
   if (choice.quickLaunch && !AppendFolder(folder, kQuickLaunchPath)) return false;
@@ -293,10 +293,10 @@ void CreateShortcuts(plat::FileHandle logFile) {
           const char* end = strchr(item, ';');
           size_t length = end ? static_cast<size_t>(end - item) : strlen(item);
           if (length < kPathRoom) {
-            char spec[kPathRoom];
-            memcpy(spec, item, length);
-            spec[length] = 0;
-            CreateShortcutIn(target, spec, menuName, arguments, iconFile, entry.iconIndex,
+            char folderItem[kPathRoom];
+            memcpy(folderItem, item, length);
+            folderItem[length] = 0;
+            CreateShortcutIn(target, folderItem, menuName, arguments, iconFile, entry.iconIndex,
                              entry.flags2 >> entry_flag2::kStartMenuShowShift & 3,
                              (entry.flags & entry_flag::kAllUsersStartMenu) != 0, log);
           }

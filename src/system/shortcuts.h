@@ -21,11 +21,11 @@ struct ShortcutRecord {
 // The show command of a two-bit show state: 1 minimised and inactive, 2 maximised, else normal.
 int ShowCommandOf(uint32_t showState);
 
-// Makes one shortcut to target in the folder that the folder specification names ("#Start
+// Makes one shortcut to target in the folder that the folder item names ("#Start
 // Menu#[\sub]", "#Startup#", "#QuickLaunch#", "#Desktop#[\sub]" or a Programs sub-folder, the
 // all-users folder on the NT family when allUsers is set), creating that folder; then records
 // it in record, unless record is null. False when no shortcut was made.
-bool CreateShortcutIn(const char* target, const char* folderSpec, const char* name, const char* arguments,
+bool CreateShortcutIn(const char* target, const char* folderItem, const char* name, const char* arguments,
                       const char* iconFile, int iconIndex, uint32_t showState, bool allUsers, ShortcutRecord* record);
 
 // Writes one shell link file at shortcutPath (260 bytes). The extension the system really used
