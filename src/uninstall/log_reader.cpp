@@ -174,6 +174,13 @@ bool NextLogRecord(LogWalk* walk, LogRecord* record) {
   return false;
 }
 
+bool NextItemsOfType(LogWalk* walk, uint16_t type, LogItemWalk* items) {
+  LogRecord record;
+  while (NextLogRecord(walk, &record))
+    if (record.type == type && BeginItems(record, items)) return true;
+  return false;
+}
+
 bool BeginItems(const LogRecord& record, LogItemWalk* walk) {
   walk->payload = record.payload;
   walk->length = record.length;

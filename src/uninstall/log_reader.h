@@ -89,6 +89,9 @@ struct LogItemWalk {
   bool counted;   // the record starts with its item count (all but the folders record)
 };
 bool BeginItems(const LogRecord& record, LogItemWalk* walk);
+// Moves the log walk on to the next record of that type and begins its items: false after the
+// last one. A record whose items cannot begin is passed over.
+bool NextItemsOfType(LogWalk* walk, uint16_t type, LogItemWalk* items);
 // Each gives the next item, false after the last one or when the item does not fit.
 bool NextFileRecord(LogItemWalk* walk, LogFileRecord* file);
 bool NextShortcutRecord(LogItemWalk* walk, LogShortcutRecord* shortcut);

@@ -187,11 +187,9 @@ bool FileRecordPath(Removal& r, const LogFileRecord& file, char* path) {
 
 void RemoveFiles(Removal& r) {
   LogWalk walk;
-  LogRecord record;
   BeginLog(*r.log, &walk);
-  while (NextLogRecord(&walk, &record)) {
-    LogItemWalk items;
-    if (record.type != uninstall_log::kFiles || !BeginItems(record, &items)) continue;
+  LogItemWalk items;
+  while (NextItemsOfType(&walk, uninstall_log::kFiles, &items)) {
     LogFileRecord file;
     char path[kPathRoom];
     while (NextFileRecord(&items, &file)) {
@@ -231,11 +229,9 @@ void RemoveFolderEntries(Removal& r) {
   }
   uint32_t count = 0;
   LogWalk walk;
-  LogRecord record;
   BeginLog(*r.log, &walk);
-  while (NextLogRecord(&walk, &record)) {
-    LogItemWalk items;
-    if (record.type != uninstall_log::kFiles || !BeginItems(record, &items)) continue;
+  LogItemWalk items;
+  while (NextItemsOfType(&walk, uninstall_log::kFiles, &items)) {
     while (count < r.log->fileRecords && NextFileRecord(&items, &records[count])) ++count;
   }
   char path[kPathRoom];
@@ -295,11 +291,9 @@ void RemoveShortcut(Removal& r, const LogShortcutRecord& shortcut) {
 
 void RemoveShortcuts(Removal& r) {
   LogWalk walk;
-  LogRecord record;
   BeginLog(*r.log, &walk);
-  while (NextLogRecord(&walk, &record)) {
-    LogItemWalk items;
-    if (record.type != uninstall_log::kShortcuts || !BeginItems(record, &items)) continue;
+  LogItemWalk items;
+  while (NextItemsOfType(&walk, uninstall_log::kShortcuts, &items)) {
     LogShortcutRecord shortcut;
     while (NextShortcutRecord(&items, &shortcut)) RemoveShortcut(r, shortcut);
   }
@@ -318,11 +312,9 @@ bool IsSoundKeyPath(const LogText& key) {
 
 void RemoveRegistryKeys(Removal& r) {
   LogWalk walk;
-  LogRecord record;
   BeginLog(*r.log, &walk);
-  while (NextLogRecord(&walk, &record)) {
-    LogItemWalk items;
-    if (record.type != uninstall_log::kRegistryKeys || !BeginItems(record, &items)) continue;
+  LogItemWalk items;
+  while (NextItemsOfType(&walk, uninstall_log::kRegistryKeys, &items)) {
     LogRegistryKey key;
     while (NextRegistryKey(&items, &key)) {
       if (!IsPredefinedRoot(key.root) || !IsSoundKeyPath(key.key)) {
@@ -346,11 +338,9 @@ void RemoveRegistryKeys(Removal& r) {
 // The folders record: path variables expanded, each removed when empty.
 void RemoveRecordedFolders(Removal& r) {
   LogWalk walk;
-  LogRecord record;
   BeginLog(*r.log, &walk);
-  while (NextLogRecord(&walk, &record)) {
-    LogItemWalk items;
-    if (record.type != uninstall_log::kFolders || !BeginItems(record, &items)) continue;
+  LogItemWalk items;
+  while (NextItemsOfType(&walk, uninstall_log::kFolders, &items)) {
     LogText text;
     while (NextFolderText(&items, &text)) {
       char raw[kPathRoom];

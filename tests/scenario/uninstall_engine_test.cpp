@@ -15,6 +15,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/restart.h"
 #include "platform/ui.h"
+#include "scenario/uninstall_fixture.h"
 #include "scenario/wizard_run.h"
 #include "uninstall/log_reader.h"
 #include "uninstall/uninstaller.h"
@@ -28,37 +29,6 @@ constexpr char kUninstaller[] = "C:\\Apps\\Tool\\uninstall.exe";
 constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tool";
 constexpr char kSharedDlls[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
-// A PE image with one section whose raw data ends the image: what an uninstaller program's file
-// holds before its log.
-std::string UninstallerImage() {
-  std::string image(0x200, '\0');
-  image[0] = 'M';
-  image[1] = 'Z';
-  image[pe_image::kNewHeaderOffset] = 0x40;
-  image.replace(0x40, 4, std::string("PE\0\0", 4));
-  image[0x44 + pe_image::kSectionCount] = 1;
-  image[0x44 + pe_image::kOptionalHeaderSize] = 0x10;  // an optional header of 16 bytes
-  const size_t section = 0x40 + 4 + pe_image::kFileHeaderSize + 0x10;
-  image[section + pe_image::kRawDataSize + 1] = 0x01;     // 0x100 bytes
-  image[section + pe_image::kRawDataPointer + 1] = 0x01;  // at 0x100
-  for (size_t i = 0x100; i < 0x200; ++i) image[i] = static_cast<char>(0x7F);  // terminator-like bytes
-  return image;
-}
-
-std::string Base64(const std::string& bytes) {
-  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    uint32_t v = static_cast<uint8_t>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) v |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) v |= static_cast<uint8_t>(bytes[i + 2]);
-    out += kDigits[v >> 18];
-    out += kDigits[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? kDigits[v & 63] : '=';
-  }
-  return out;
-}
 
 json File(const std::string& path, const std::string& content) {
   return json{{"source", {{"text", content}}}, {"path", path}};
