@@ -191,31 +191,41 @@ void ApplyList(const Bytes& scrambled) {
 constexpr uint32_t kAfter = lists::kEditAfterPattern;
 constexpr uint8_t kAppend = lists::kEditAppend;
 
+// One entry of a hand-built list: its file before, the entry, the file afterwards.
+struct ListEditCase {
+  const char* file;
+  std::string before;
+  Bytes entry;
+  std::string after;
+};
+
+// Writes every case's file, applies one list of all their entries, and checks every file.
+template <size_t N>
+void ApplyListCases(TestMachine& m, const ListEditCase (&cases)[N]) {
+  std::vector<Bytes> entries;
+  for (const ListEditCase& c : cases) {
+    m.WriteFile(c.file, c.before);
+    entries.push_back(c.entry);
+  }
+  ApplyList(List(static_cast<uint16_t>(entries.size()), entries));
+  for (const ListEditCase& c : cases)
+    EXPECT_TRUE(m.ReadFile(c.file) == c.after) << c.file << ": " << Difference(m.ReadFile(c.file), c.after);
+}
+
 TEST(FileEditList, PatternsTheWindowCannotHoldFindNothing) {
   TestMachine m("10");
   const std::string longest(16384, 'p'), tooLong(16385, 'q');
   const std::string withLongest = FileWith(50000, longest, 20000);
   std::string withLongestAfter = withLongest;
   withLongestAfter.replace(36384, 4, "done");
-  struct {
-    const char* file;
-    std::string before;
-    Bytes entry;
-    std::string after;
-  } cases[] = {
+  const ListEditCase cases[] = {
       {"C:\\Data\\empty-pattern.txt", "abc", Entry(kAfter, 0, "C:\\Data\\empty-pattern.txt", "X", ""), "abc"},
       {"C:\\Data\\too-long.txt", tooLong + "tail", Entry(kAfter, 0, "C:\\Data\\too-long.txt", "X", tooLong),
        tooLong + "tail"},
       {"C:\\Data\\longest.txt", withLongest, Entry(kAfter, 0, "C:\\Data\\longest.txt", "done", longest),
        withLongestAfter},
   };
-  std::vector<Bytes> entries;
-  for (const auto& c : cases) {
-    m.WriteFile(c.file, c.before);
-    entries.push_back(c.entry);
-  }
-  ApplyList(List(static_cast<uint16_t>(entries.size()), entries));
-  for (const auto& c : cases) EXPECT_TRUE(m.ReadFile(c.file) == c.after) << c.file << ": " << Difference(m.ReadFile(c.file), c.after);
+  ApplyListCases(m, cases);
 }
 
 // A list that does not hold what it claims ends where it stops fitting: the entries before that
@@ -268,12 +278,7 @@ TEST(FileEditList, FilesThatCannotBeReadOrOpened) {
   std::string afterMatchEdited = afterMatch;
   afterMatchEdited.replace(30004, 2, "ok");
   const std::string beforeMatch = FileWith(50000, "HERE", 45000);
-  struct {
-    const char* file;
-    std::string before;
-    Bytes entry;
-    std::string after;
-  } cases[] = {
+  const ListEditCase cases[] = {
       // Nothing could be read: the zeros of a fresh window are no match.
       {"C:\\Data\\bad-start.bin", badStart, Entry(kAfter, 0, "C:\\Data\\bad-start.bin", "X", zeros), badStart},
       {"C:\\Data\\bad-after-match.txt", afterMatch, Entry(kAfter, 0, "C:\\Data\\bad-after-match.txt", "ok", "HERE"),
@@ -286,13 +291,7 @@ TEST(FileEditList, FilesThatCannotBeReadOrOpened) {
       {"C:\\Data\\closed.txt", "closed", Entry(0, kAppend, "C:\\Data\\closed.txt", "X", ""), "closed"},
       {"C:\\Data\\fine.txt", "fine", Entry(0, kAppend, "C:\\Data\\fine.txt", "!", ""), "fine!"},
   };
-  std::vector<Bytes> entries;
-  for (const auto& c : cases) {
-    m.WriteFile(c.file, c.before);
-    entries.push_back(c.entry);
-  }
-  ApplyList(List(static_cast<uint16_t>(entries.size()), entries));
-  for (const auto& c : cases) EXPECT_TRUE(m.ReadFile(c.file) == c.after) << c.file << ": " << Difference(m.ReadFile(c.file), c.after);
+  ApplyListCases(m, cases);
 }
 
 }  // namespace
