@@ -75,6 +75,43 @@ python3 tests/wine/registry_lines.py --keep-case regfile "$demo/machine/registry
 grep -iE '"event": *"(document|program|font)' "$demo/machine/events.jsonl" 2>/dev/null | sed 's/^/  /' || echo "  nothing opened or started"
 
 echo
+echo "== an upgrade: version 2.0 (without Docs\\licence.txt, with the display flag removePrevious) on the same machine"
+# Version 2.0 is demo.json with another version, one file less and removePrevious; it starts
+# version 1.0's uninstaller (/X /S) before it copies its files.
+cp -R docs/examples/complete "$demo/"
+python3 - docs/examples/demo.json "$demo/demo-2.0.json" <<'PY'
+import json, sys
+m = json.load(open(sys.argv[1]))
+m["version"] = "2.0"
+m["display"] = {"flags": ["removePrevious"]}
+m["files"] = [f for f in m["files"] if f.get("path") != "Docs\\licence.txt"]
+m["fileEdits"] = [e for e in m["fileEdits"] if e["file"] != "Docs\\licence.txt"]
+for r in m["registry"]:
+    if r.get("name") == "Version": r["data"] = "2.0"
+json.dump(m, open(sys.argv[2], "w"), indent=1)
+PY
+"$tool" build "$demo/demo-2.0.json" -o "$demo/setup-2.0.exe"
+code=0
+"$tool" run "$demo/setup-2.0.exe" --machine "$demo/machine" | sed -n '/^what the run changed/,$p' || code=$?
+echo "(the tool's exit status: $code)"
+echo "version 1.0's uninstaller, started by version 2.0:"
+grep -F '"program_started"' "$demo/machine/events.jsonl" | grep -F 'uninstall.exe' | sed 's/^/  /'
+
+echo
+echo "== removing the product: its uninstaller with /S, then the next start of Windows"
+code=0
+"$tool" run "$demo/machine/drives/c/Program Files (x86)/Example Tool/uninstall.exe" --machine "$demo/machine" -- /S |
+  sed -n '/^what the run changed/,$p' || code=$?
+echo "(the tool's exit status: $code)"
+"$tool" restart --machine "$demo/machine"
+echo "what differs from a fresh Windows 10 machine now (what stays on purpose: docs/uninstaller.md):"
+"$tool" machine new "$demo/fresh" --windows 10 >/dev/null
+# The tool put the two setup files in the user's Downloads folder to run them.
+diff -rq "$demo/fresh/drives" "$demo/machine/drives" | grep -v 'Users/User: Downloads$' | sed "s|$demo/||g; s/^/  /"
+diff <(grep -v '^;' "$demo/fresh/registry.reg") <(grep -v '^;' "$demo/machine/registry.reg") | grep -E '^[<>] .' | sed 's/^/  /' ||
+  echo "  the registry: nothing"
+
+echo
 echo "== a download cut short: the same setup file without its last 100 bytes, run on a new machine"
 head -c $(($(stat -c %s "$demo/setup.exe") - 100)) "$demo/setup.exe" > "$demo/cut.exe"
 code=0

@@ -151,7 +151,6 @@ uint32_t CheckDiskSpace() {
     uint64_t have = (found.size + cluster - 1) / cluster * cluster;
     if (need > have) total += need - have;
     if (need > largest) largest = need;
-    if (font) WriteU32(e.raw + entry::kFlags, e.flags | entry_flag::kKeepOnUninstall);
     if ((attributes & plat::kAttributeReadOnly) && !font) g_prechecks.readOnlyWarning = true;
     if ((e.flags & entry_flag::kCheckInUse) && !(result & kSpaceFileInUse) && (locked || IsFileLocked(path))) {
       result |= kSpaceFileInUse;

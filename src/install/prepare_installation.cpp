@@ -37,6 +37,12 @@ void EntryPass() {
     }
     bool locked = GetDestinationPath(e);
     if (!g_text.sharedPath[0]) continue;
+    // A font that is already there is not the product's: the uninstaller leaves it. This is
+    // decided after an earlier installation was removed, whose fonts are gone by now.
+    if (e.destination == kDestFonts && FileExists(g_text.sharedPath)) {
+      e.flags |= entry_flag::kKeepOnUninstall;
+      WriteFlags(e);
+    }
     if ((e.flags & entry_flag::kOnlyIfAbsent) && FileExists(g_text.sharedPath)) continue;
     // A locked file that already is the entry's file: the loop finds it the same again.
     if (locked && e.checksum != 0 && FileMatches(g_text.sharedPath, e.size, e.checksum)) continue;

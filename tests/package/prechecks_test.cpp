@@ -7,6 +7,7 @@
 #include "common/bytes.h"
 #include "common/run_state.h"
 #include "install/prechecks.h"
+#include "install/prepare_installation.h"
 #include "package/data_stream.h"
 #include "package/file_list.h"
 #include "package/loader.h"
@@ -199,16 +200,20 @@ TEST(Prechecks, DiskSpaceAndFilesInUse) {
   EXPECT_EQ(CheckDiskSpace(), kSpaceFileInUse);
   EXPECT_STREQ(g_text.statusSubject, "C:\\Apps\\Demo\\busy.dll");
   EXPECT_TRUE(g_prechecks.readOnlyWarning);
-  FileListWalk walk;
-  BeginFileList(g_package.fileLists[0], &walk);
-  FileEntry e;
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(NextEntry(&walk, &e));
-  EXPECT_TRUE(e.flags & entry_flag::kKeepOnUninstall) << "an existing font stays when uninstalling";
 
   LoadWith(m, "", 0, {{"old.ttf", 1, 3, 0}});
   strcpy(g_text.installFolder, "C:\\Apps\\Demo\\");
   CheckDiskSpace();
   EXPECT_FALSE(g_prechecks.readOnlyWarning) << "a read-only font raises no warning";
+  // The preparation (after any earlier installation was removed) marks a font that is already
+  // there: the uninstaller leaves it.
+  ASSERT_TRUE(PrepareInstallation());
+  CloseDataStream();
+  FileListWalk walk;
+  BeginFileList(g_package.fileLists[0], &walk);
+  FileEntry e;
+  ASSERT_TRUE(NextEntry(&walk, &e));
+  EXPECT_TRUE(e.flags & entry_flag::kKeepOnUninstall) << "an existing font stays when uninstalling";
 
   // The quick check counts sizes without looking at the disk.
   LoadWith(m, "", language_flag::kQuickSpaceCheck, {{"big.dat", 6 << 20, 0, 0}});

@@ -11,15 +11,19 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 
 #include "package/format.h"
+#include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/sim/own_programs.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/restart.h"
 #include "scenario/uninstall_fixture.h"
 #include "scenario/wizard_run.h"
+#include "own_programs.h"
 #include "uninstall/uninstaller.h"
 
 using nlohmann::json;
@@ -347,6 +351,40 @@ TEST_F(Lifecycle, InstallUninstallAndRestartLeaveTheMachineAsItWas) {
       EXPECT_EQ(differences, "") << "the machine differs from what it was before the installation:\n" << differences;
     }
   }
+}
+
+// An upgrade: version 2 (one file fewer, the display flag removePrevious) installed over
+// version 1 starts version 1's uninstaller, which runs as a program of its own on the machine.
+// Version 1's font is gone before version 2 installs it again, so version 2's log must record it
+// as the product's: removing version 2 then leaves the machine as it was before version 1.
+TEST_F(Lifecycle, AnUpgradeAndItsRemovalLeaveTheMachineAsItWas) {
+  setenv("VIZODIZ_TOOL", VIZODIZ_TOOL_PATH, 0);
+  UseOwnProgramRunner("");
+  json first = CompleteProduct();
+  // The uninstaller's entry comes first: only then is an earlier installation looked for.
+  std::rotate(first["files"].begin(), first["files"].end() - 1, first["files"].end());
+  first["display"] = {{"flags", {"removePrevious"}}};
+  json second = first;
+  second["files"].erase(second["files"].begin() + 2);  // Docs\readme.txt and its shortcut
+  for (const char* preset : {"xp", "10"}) {
+    SCOPED_TRACE(std::string("Windows ") + preset);
+    NewMachine(preset);
+    const Snapshot before = TakeSnapshot(machine().folder());
+    WizardRun one = Run(first, {});
+    ASSERT_EQ(one.exitCode, 0) << one.Transcript();
+    WizardRun two = Run(second, {});
+    ASSERT_EQ(two.exitCode, 0) << two.Transcript();
+    EXPECT_NE(two.Transcript().find("uninstall.exe\\\" /X /S"), std::string::npos)
+        << "version 1's uninstaller was not started:\n" << two.Transcript();
+    EXPECT_EQ(plat::FileAttributes("C:\\Apps\\Tool\\Docs\\readme.txt"), plat::kInvalidAttributes) << "version 1's file stayed" << two.Transcript();
+    EXPECT_EQ(RunUninstall(kUninstaller, {true, false}), kUninstallDone);
+    sim::StartWindowsAgain();
+    const std::string differences = Differences(before, TakeSnapshot(machine().folder()),
+                                                Allowances(preset[0] == 'x' ? "C:\\WINDOWS" : "C:\\Windows",
+                                                           ShellFolder(plat::kCsidlAppData)));
+    EXPECT_EQ(differences, "") << "the machine differs from what it was before version 1:\n" << differences;
+  }
+  sim::SetOwnPrograms({});
 }
 
 }  // namespace

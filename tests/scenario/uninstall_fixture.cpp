@@ -1,22 +1,19 @@
 #include "scenario/uninstall_fixture.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "package/format.h"
+#include "scenario/pe_fixture.h"
 
 std::string UninstallerImage() {
-  std::string image(0x200, '\0');
-  image[0] = 'M';
-  image[1] = 'Z';
-  image[pe_image::kNewHeaderOffset] = 0x40;
-  image.replace(0x40, 4, std::string("PE\0\0", 4));
-  image[0x44 + pe_image::kSectionCount] = 1;
-  image[0x44 + pe_image::kOptionalHeaderSize] = 0x10;  // an optional header of 16 bytes
-  const size_t section = 0x40 + 4 + pe_image::kFileHeaderSize + 0x10;
-  image[section + pe_image::kRawDataSize + 1] = 0x01;     // 0x100 bytes
-  image[section + pe_image::kRawDataPointer + 1] = 0x01;  // at 0x100
-  for (size_t i = 0x100; i < 0x200; ++i) image[i] = static_cast<char>(0x7F);  // terminator-like bytes
-  return image;
+  // The resource is dialog 109, as in our uninstaller program, so the simulated machine runs it
+  // as one when an installer starts it. Its bytes look like terminators.
+  pe_fixture::Options options;
+  options.resourceType = 5;  // RT_DIALOG
+  options.resourceName = 109;
+  std::vector<uint8_t> image = pe_fixture::BuildPe(std::vector<uint8_t>(0x100, 0x7F), 0x0409, options);
+  return std::string(image.begin(), image.end());
 }
 
 std::string Base64(const std::string& bytes) {

@@ -3,8 +3,8 @@
 #pragma once
 #include <string>
 
-// A PE image with one section whose raw data ends the image: what an uninstaller program's file
-// holds before its log. The section's bytes look like terminators, so a reader that starts the
+// A PE image with one section whose raw data ends the image, holding dialog 109: what an
+// uninstaller program's file holds before its log. The section's bytes look like terminators, so a reader that starts the
 // log anywhere but after the section is caught.
 std::string UninstallerImage();
 

@@ -221,6 +221,9 @@ std::string DefaultRegistryText(uint32_t platformId, uint32_t major, int bits) {
   } else {
     tree.Create({"HKEY_LOCAL_MACHINE", "SOFTWARE", "Microsoft", "Windows", "CurrentVersion", "Fonts"});
   }
+  // Every Windows has the session manager's key; the NT family keeps the renames due at the
+  // next start in it.
+  tree.Create({"HKEY_LOCAL_MACHINE", "SYSTEM", "CurrentControlSet", "Control", "Session Manager"});
   (void)major;
   return FormatRegistryText(tree);
 }
