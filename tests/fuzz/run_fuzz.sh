@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A bounded fuzzing run of a package fuzz target (the loader's, or the whole installation's),
-# seeded with the example packages of docs/examples and the manifests of seeds/ built on a tiny stub
-# (the fuzz target puts the same 1012-byte image in front of every input). Arguments after the seconds go to the fuzzer.
+# seeded with the example packages of docs/examples and the manifests of seeds/ built on a tiny stub, which also
+# stands in for the uninstaller program (the fuzz target puts the same 1012-byte image in front of every input). Arguments after the seconds go to the fuzzer.
 set -u
 tool=$1
 fuzzer=$2
@@ -17,7 +17,7 @@ head -c 1012 /dev/zero | tr '\0' 'M' > "$work/stub.bin"
 # copied beside the variants, which name their files relative to themselves).
 cp -R "$docs"/examples/*/ "$work/"
 build_seed() {
-  if "$tool" build "$1" -o "$work/$2.exe" --stub "$work/stub.bin" >/dev/null; then
+  if "$tool" build "$1" -o "$work/$2.exe" --stub "$work/stub.bin" --uninstaller "$work/stub.bin" >/dev/null; then
     tail -c +1013 "$work/$2.exe" > "$work/seeds/$2"
   else
     echo "FAIL: cannot build the seed $1"; exit 1
