@@ -8,7 +8,7 @@ void SilentFile(const char*) {}
 void SilentPump(bool) {}
 void SilentButtonBar(bool) {}
 
-const UserPort kSilentPort = {SilentMessage, SilentProgress, SilentFile, SilentPump, SilentButtonBar};
+const UserPort kSilentPort = {SilentMessage, SilentProgress, SilentFile, SilentPump, SilentButtonBar, nullptr};
 const UserPort* g_port = &kSilentPort;
 
 }  // namespace
@@ -20,3 +20,8 @@ void SetProgress(uint32_t percent) { g_port->setProgress(percent); }
 void SetProgressFile(const char* path) { g_port->setProgressFile(path); }
 void PumpMessages(bool wait) { g_port->pumpMessages(wait); }
 void EnableButtonBar(bool enable) { g_port->enableButtonBar(enable); }
+
+int AskEachOrAll(const char* text, const char* const labels[4]) {
+  if (g_port->askEachOrAll) return g_port->askEachOrAll(text, labels);
+  return ShowMessage(text, plat::kMbYesNo | plat::kMbIconQuestion) == plat::kIdYes ? kAnswerYes : kAnswerNo;
+}

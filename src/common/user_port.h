@@ -18,7 +18,13 @@ struct UserPort {
   // Enables or disables the wizard's button bar (disabled while a started program is waited
   // for, so that no page action can start meanwhile).
   void (*enableButtonBar)(bool enable);
+  // A question about one item of many, with four buttons labelled labels[0..3]: Yes, Yes to all,
+  // No, No to all. The answer is one of EachOrAllAnswer. Null in a port that has no such
+  // question: it is then asked with Yes and No.
+  int (*askEachOrAll)(const char* text, const char* const labels[4]);
 };
+
+enum EachOrAllAnswer { kAnswerYes = 0, kAnswerYesToAll = 1, kAnswerNo = 2, kAnswerNoToAll = 3 };
 
 // Sets the port (null: the silent port, which shows nothing and answers every message with 0:
 // nobody answered, which no question takes for Yes and a question asked again and again takes
@@ -30,3 +36,4 @@ void SetProgress(uint32_t percent);
 void SetProgressFile(const char* path);
 void PumpMessages(bool wait);
 void EnableButtonBar(bool enable);
+int AskEachOrAll(const char* text, const char* const labels[4]);

@@ -2,7 +2,8 @@
 // their dialogs from: 112 the frame in windowed mode, the button bar and every page area;
 // 113 the frame in background mode; 131 the restart question; 132 the banner and side panel;
 // 109 the uninstaller's progress window (resources/uninstall.rc carries the same dialog as a
-// resource, by which an installer recognises the uninstaller).
+// resource, by which an installer recognises the uninstaller); 110 the uninstaller's question
+// about one file of many (Yes, Yes to all, No, No to all).
 // The sizes of 112, 113 and 132 are replaced at run time.
 #pragma once
 #include <stdint.h>
@@ -45,9 +46,19 @@ constexpr DialogItemTemplate kUninstallProgressItems[] = {
     {1002, kProgressClass, "", kWsChild | kWsVisible, 7, 33, 206, 10},
 };
 
+constexpr DialogItemTemplate kEachOrAllItems[] = {
+    {1000, kStaticClass, "", kWsChild | kWsVisible, 7, 7, 254, 40},
+    {1, kButtonClass, "", kWsChild | kWsVisible | kWsTabStop | kBsDefPushButton, 7, 52, 60, 14},
+    {1003, kButtonClass, "", kWsChild | kWsVisible | kWsTabStop | kBsPushButton, 72, 52, 60, 14},
+    {1004, kButtonClass, "", kWsChild | kWsVisible | kWsTabStop | kBsPushButton, 137, 52, 60, 14},
+    {1005, kButtonClass, "", kWsChild | kWsVisible | kWsTabStop | kBsPushButton, 202, 52, 60, 14},
+};
+
 constexpr DialogTemplate kTemplates[] = {
     {109, kWsPopup | kWsCaption | kDsCenter | kDsModalFrame | kDsSetFont, 0, 0, 0, 220, 50, "", "Arial", 8,
      kUninstallProgressItems, 3},
+    {110, kWsPopup | kWsCaption | kWsSysMenu | kDsCenter | kDsModalFrame | kDsSetFont, 0, 0, 0, 269, 73, "", "Arial", 8,
+     kEachOrAllItems, 5},
     {112, kWsChild | kWsVisible | kDsControl | kDsSetFont, 0, 0, 0, 20, 20, "", "Arial", 8, nullptr, 0},
     {113, kWsPopup | kWsVisible | kWsCaption | kWsSysMenu | kDsModalFrame | kDsSetFont, 0, 0, 0, 20, 20, "",
      "Arial", 8, nullptr, 0},

@@ -28,12 +28,17 @@ constexpr uint32_t kMessageRoom = 1024;
 const char kQuickLaunchPath[] = "\\Microsoft\\Internet Explorer\\Quick Launch";
 
 // Text indexes of the texts record.
+constexpr uint32_t kTextFirstButton = 3;  // Yes, Yes to all, No, No to all
 constexpr uint32_t kTextWriteProtected = 9;
 constexpr uint32_t kTextSharedUnused = 10;
 constexpr uint32_t kTextInUse = 15;
 
-// What the user answered to "to all" for write-protected files.
-enum ProtectedAnswer { kAskEachTime, kKeepAll };
+// What the user answered "to all" for write-protected files.
+enum ProtectedAnswer { kAskEachTime, kRemoveAll, kKeepAll };
+
+// The buttons' labels when the log has none.
+const char* const kDefaultButtons[4] = {"&Yes", "Yes to &all", "&No", "No to a&ll"};
+constexpr uint32_t kButtonRoom = 64;
 
 constexpr uint32_t kMaxDeferred = 16;
 
@@ -54,6 +59,17 @@ bool Exists(const char* path) { return plat::FileAttributes(path) != plat::kInva
 bool IsFolder(const char* path) {
   uint32_t attributes = plat::FileAttributes(path);
   return attributes != plat::kInvalidAttributes && (attributes & plat::kAttributeDirectory);
+}
+
+// Text index of the log as a NUL-terminated text, cut to room - 1 bytes; false when the log has
+// no such text or it is empty.
+bool CopyLogText(const UninstallLog& log, uint32_t index, char* out, uint32_t room) {
+  LogText text;
+  if (!GetLogText(log, index, &text) || text.length == 0) return false;
+  uint32_t n = text.length < room - 1 ? text.length : room - 1;
+  memcpy(out, text.bytes, n);
+  out[n] = 0;
+  return true;
 }
 
 int Ask(const Removal& r, uint32_t index, const char* subject, uint32_t type) {
@@ -142,6 +158,21 @@ void DeleteFileOrDefer(Removal& r, const char* path) {
   }
 }
 
+// The question about a write-protected file, with the log's four button texts: an EachOrAllAnswer.
+int AskAboutWriteProtected(const Removal& r, const char* path) {
+  char labels[4][kButtonRoom];
+  const char* pointers[4];
+  for (uint32_t b = 0; b < 4; ++b) {
+    if (!CopyLogText(*r.log, kTextFirstButton + b, labels[b], kButtonRoom)) CopyText(labels[b], kDefaultButtons[b], kButtonRoom);
+    pointers[b] = labels[b];
+  }
+  char format[kMessageRoom];
+  if (!CopyLogText(*r.log, kTextWriteProtected, format, sizeof format)) CopyText(format, "%s", sizeof format);
+  char message[kMessageRoom];
+  FormatWithText(message, sizeof message, format, path);
+  return AskEachOrAll(message, pointers);
+}
+
 // One file record whose path is a file (folder entries, with an empty name, and records that name
 // a folder are handled by RemoveFolderEntries).
 void RemoveFile(Removal& r, const char* path, uint8_t flags) {
@@ -156,11 +187,12 @@ void RemoveFile(Removal& r, const char* path, uint8_t flags) {
   uint32_t attributes = plat::FileAttributes(path);
   if (attributes == plat::kInvalidAttributes) return;  // already gone
   if (attributes & plat::kAttributeReadOnly) {
-    bool remove = r.silent;
-    if (!r.silent && r.protectedAnswer != kKeepAll) {
-      int answer = Ask(r, kTextWriteProtected, path, plat::kMbYesNoCancel);
-      remove = answer == plat::kIdYes;
-      if (answer == plat::kIdCancel) r.protectedAnswer = kKeepAll;
+    bool remove = r.silent || r.protectedAnswer == kRemoveAll;
+    if (!r.silent && r.protectedAnswer == kAskEachTime) {
+      int answer = AskAboutWriteProtected(r, path);
+      remove = answer == kAnswerYes || answer == kAnswerYesToAll;
+      if (answer == kAnswerYesToAll) r.protectedAnswer = kRemoveAll;
+      if (answer == kAnswerNoToAll) r.protectedAnswer = kKeepAll;
     }
     if (!remove) {
       r.outcome->leftOver = true;
@@ -366,15 +398,11 @@ void RemoveRecordedFolders(Removal& r) {
 }  // namespace
 
 int AskLogText(const UninstallLog& log, uint32_t index, const char* subject, uint32_t type) {
-  LogText text;
-  if (!GetLogText(log, index, &text) || text.length == 0) {
+  char format[kMessageRoom];
+  if (!CopyLogText(log, index, format, sizeof format)) {
     if ((type & 0xF) == plat::kMbRetryCancel) return plat::kIdRetry;
     return (type & 0xF) == plat::kMbOk ? plat::kIdOk : plat::kIdYes;
   }
-  char format[kMessageRoom];
-  uint32_t n = text.length < sizeof format - 1 ? text.length : sizeof format - 1;
-  memcpy(format, text.bytes, n);
-  format[n] = 0;
   char message[kMessageRoom];
   FormatWithText(message, sizeof message, format, subject ? subject : "");
   return ShowMessage(message, type);

@@ -19,6 +19,12 @@ constexpr uint16_t kProgressDialog = 109;
 constexpr int kStepText = 1000;
 constexpr int kItemText = 1001;
 constexpr int kProgressBar = 1002;
+// The question about one file of many (dialog 110): its text and its four buttons, in the order
+// of EachOrAllAnswer. Closing it answers No.
+constexpr uint16_t kEachOrAllDialog = 110;
+constexpr int kQuestionText = 1000;
+constexpr int kAnswerButtons[4] = {plat::kIdOkButton, 1003, 1004, 1005};
+
 // The texts of record 4660 that the program itself shows.
 constexpr int kTitleText = 0;
 constexpr int kFirstStepText = 11;  // "Removing files...", the first step of the removal
@@ -64,6 +70,41 @@ int AskUser(const char* text, uint32_t type) {
   return plat::ShowMessageBox(g_program.window, text, Title(), type);
 }
 
+struct EachOrAllQuestion {
+  const char* text;
+  const char* const* labels;
+};
+
+intptr_t VZ_WINAPI EachOrAllDialogProc(plat::WindowHandle dialog, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  if (message == plat::kWmInitDialog) {
+    const EachOrAllQuestion* question = reinterpret_cast<const EachOrAllQuestion*>(lParam);
+    plat::SetText(dialog, Title());
+    plat::SetItemText(dialog, kQuestionText, question->text);
+    for (int b = 0; b < 4; ++b) plat::SetItemText(dialog, kAnswerButtons[b], question->labels[b]);
+    return 1;
+  }
+  if (message != plat::kWmCommand) return 0;
+  int id = static_cast<int>(wParam & 0xFFFF);
+  for (int b = 0; b < 4; ++b) {
+    if (id == kAnswerButtons[b]) {
+      plat::EndModalDialog(dialog, b);
+      return 1;
+    }
+  }
+  if (id == plat::kIdCancelButton) {
+    plat::EndModalDialog(dialog, kAnswerNo);
+    return 1;
+  }
+  return 0;
+}
+
+int AskEachOrAllUser(const char* text, const char* const labels[4]) {
+  EachOrAllQuestion question = {text, labels};
+  intptr_t answer = plat::RunModalDialog(nullptr, kEachOrAllDialog, g_program.window, EachOrAllDialogProc,
+                                         reinterpret_cast<intptr_t>(&question));
+  return answer >= kAnswerYes && answer <= kAnswerNoToAll ? static_cast<int>(answer) : kAnswerNo;
+}
+
 void ShowPercent(uint32_t percent) {
   if (plat::WindowHandle window = ProgressWindow())
     plat::SendItemMessage(window, kProgressBar, plat::kPbmSetPos, percent > 100 ? 100 : percent, 0);
@@ -97,7 +138,7 @@ void LetMessagesThrough(bool wait) {
 
 void NoButtonBar(bool) {}
 
-const UserPort kProgramPort = {AskUser, ShowPercent, ShowItem, LetMessagesThrough, NoButtonBar};
+const UserPort kProgramPort = {AskUser, ShowPercent, ShowItem, LetMessagesThrough, NoButtonBar, AskEachOrAllUser};
 
 // Reads the program's own file for its texts; an unreadable file leaves them empty (the
 // removal reports a damaged log itself).

@@ -85,11 +85,17 @@ struct ScriptedUser {
   static void File(const char*) {}
   static void Pump(bool) {}
   static void Bar(bool) {}
+  static std::vector<std::string> labels;
+  static int EachOrAll(const char* text, const char* const buttons[4]) {
+    labels.assign(buttons, buttons + 4);
+    return Show(text, 0);
+  }
 };
+std::vector<std::string> ScriptedUser::labels;
 std::deque<int> ScriptedUser::answers;
 std::vector<std::string> ScriptedUser::asked;
 const UserPort kScriptedPort = {ScriptedUser::Show, ScriptedUser::Progress, ScriptedUser::File, ScriptedUser::Pump,
-                                ScriptedUser::Bar};
+                                ScriptedUser::Bar, ScriptedUser::EachOrAll};
 
 const UninstallOptions kSilent = {true, false};
 const UninstallOptions kAsking = {false, false};
@@ -222,16 +228,17 @@ TEST_F(UninstallEngine, WriteProtectedFiles) {
   struct Case {
     const char* name;
     bool silent;
-    std::deque<int> answers;  // after the confirmation
+    std::deque<int> answers;  // after the confirmation: EachOrAllAnswer values
     bool firstStays, secondStays;
     int questions;  // about write-protected files
     int exitCode;
   };
   const Case cases[] = {
       {"silent: removed", true, {}, false, false, 0, kUninstallDone},
-      {"Yes to each", false, {plat::kIdYes, plat::kIdYes}, false, false, 2, kUninstallDone},
-      {"No to the first", false, {plat::kIdNo, plat::kIdYes}, true, false, 2, kUninstallLeftOver},
-      {"Cancel keeps all without asking again", false, {plat::kIdCancel}, true, true, 1, kUninstallLeftOver},
+      {"Yes to each", false, {kAnswerYes, kAnswerYes}, false, false, 2, kUninstallDone},
+      {"No to the first", false, {kAnswerNo, kAnswerYes}, true, false, 2, kUninstallLeftOver},
+      {"Yes to all removes all without asking again", false, {kAnswerYesToAll}, false, false, 1, kUninstallDone},
+      {"No to all keeps all without asking again", false, {kAnswerNoToAll}, true, true, 1, kUninstallLeftOver},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -251,6 +258,9 @@ TEST_F(UninstallEngine, WriteProtectedFiles) {
     for (const std::string& text : ScriptedUser::asked) questions += text.find("first.txt") != std::string::npos ||
                                                                     text.find("second.txt") != std::string::npos;
     EXPECT_EQ(questions, c.questions);
+    if (c.questions > 0)
+      EXPECT_EQ(ScriptedUser::labels, (std::vector<std::string>{"&Yes", "Yes to &all", "&No", "No t&o all"}))
+          << "the buttons are the log's texts 3 to 6";
     SetUserPort(nullptr);
   }
 }

@@ -2,8 +2,9 @@
 # vizodiz run of an installed uninstaller: the program built by the win32 build, stored by the
 # builder as the default uninstaller, is recognised on the simulated machine (dialog 109 and a
 # complete log) and runs the uninstaller program's code: its question titled with its text 0,
-# no question with /S, and the product gone afterwards, the uninstaller itself at the next start
-# of Windows.
+# its question about write-protected files with the buttons Yes, Yes to all, No, No to all; no
+# question with /S, and the product gone afterwards, the uninstaller itself at the next start of
+# Windows.
 set -u
 tool=$1
 uninstaller=$2
@@ -19,6 +20,8 @@ texts = ["Remove Tool", "Remove Tool and all of its parts?", "Tool was removed."
 json.dump({"product": "Tool", "defaultFolder": "C:\\Apps\\Tool", "pageOrder": ["welcome", "progress", "finish"],
            "flags": ["registerUninstall"], "uninstallerTexts": texts,
            "files": [{"path": "tool.txt", "source": {"text": "tool"}},
+                     {"path": "one.txt", "source": {"text": "1"}, "flags2": ["readOnly"]},
+                     {"path": "two.txt", "source": {"text": "2"}, "flags2": ["readOnly"]},
                      {"path": "uninstall.exe", "uninstaller": True}]}, open(sys.argv[1], "w"))
 PY
 "$tool" build "$dir/m.json" -o "$dir/setup.exe" --stub "$dir/stub.bin" --uninstaller "$uninstaller" >/dev/null || exit 1
@@ -36,6 +39,24 @@ out=$("$tool" run "$installed/uninstall.exe" --machine "$m" --user "$dir/decline
 grep -q '^  message box "Remove Tool":$' <<<"$out" || { echo "FAIL: no question titled with text 0"; echo "$out"; fail=1; }
 grep -q 'The setup file is damaged' <<<"$out" && { echo "FAIL: run as a setup program"; echo "$out"; fail=1; }
 [ -f "$installed/tool.txt" ] || { echo "FAIL: removed although declined"; fail=1; }
+
+# Yes to the removal, then No to all for the write-protected files: asked once, in the dialog with
+# the texts 3 to 6 on its buttons; both files stay, everything else goes (exit code 3: something
+# recorded is still there).
+printf 'answer yes\nclick 1005\n' > "$dir/keep.txt"
+m2="$dir/machine-keep"
+"$tool" machine new "$m2" --windows 10 >/dev/null || exit 1
+"$tool" run "$dir/setup.exe" --machine "$m2" >/dev/null 2>&1 || { echo "FAIL: the second installation failed"; exit 1; }
+out=$("$tool" run "$m2/drives/c/Apps/Tool/uninstall.exe" --machine "$m2" --user "$dir/keep.txt" 2>&1)
+code=$?
+[ $code = 3 ] || { echo "FAIL: No to all: exit status $code, not 3"; echo "$out"; fail=1; }
+[ "$(grep -c 'is write-protected' <<<"$out")" = 1 ] || { echo "FAIL: not asked exactly once"; echo "$out"; fail=1; }
+for button in '1 "&Yes"' '1003 "Yes to &all"' '1004 "&No"' '1005 "No t&o all"'; do
+  grep -qF "button $button" <<<"$out" || { echo "FAIL: no button $button"; echo "$out"; fail=1; }
+done
+[ -f "$m2/drives/c/Apps/Tool/one.txt" ] && [ -f "$m2/drives/c/Apps/Tool/two.txt" ] ||
+  { echo "FAIL: a write-protected file was removed after No to all"; fail=1; }
+[ -e "$m2/drives/c/Apps/Tool/tool.txt" ] && { echo "FAIL: tool.txt stayed after No to all"; fail=1; }
 
 # Silent: no question, and the product is gone.
 out=$("$tool" run "$installed/uninstall.exe" --machine "$m" -- /S 2>&1)
