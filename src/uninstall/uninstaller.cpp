@@ -45,11 +45,12 @@ UninstallOptions ParseUninstallOptions(const char* commandLine) {
   return options;
 }
 
-int RunUninstall(const char* programPath, const UninstallOptions& options) {
+int RunUninstall(const char* programPath, const UninstallOptions& options, LogReadHook onLogRead) {
   uint32_t size = 0;
   uint8_t* file = ReadOwnFile(programPath, &size);
   UninstallLog log;
   int read = file ? ReadUninstallLog(file, size, &log) : kLogDamaged;
+  if (file && onLogRead) onLogRead(log);
   if (read != kLogSound) {
     // Nothing is removed from a log that is not whole: a half-read log could name anything.
     if (!options.silent) {

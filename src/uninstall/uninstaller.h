@@ -20,5 +20,10 @@ struct UninstallOptions {
 // Reads the options of the uninstaller's command line (the program name already skipped).
 UninstallOptions ParseUninstallOptions(const char* commandLine);
 
+struct UninstallLog;
+// Called once the log has been read from the uninstaller's file, whole or damaged, before
+// anything is asked or removed: the program takes its texts from it.
+using LogReadHook = void (*)(const UninstallLog& log);
+
 // The whole removal for the uninstaller whose file is at programPath: one of UninstallExit.
-int RunUninstall(const char* programPath, const UninstallOptions& options);
+int RunUninstall(const char* programPath, const UninstallOptions& options, LogReadHook onLogRead = nullptr);

@@ -2,14 +2,13 @@
 
 #include <string.h>
 
-#include "common/bytes.h"
-#include "common/file_helpers.h"
 #include "common/user_port.h"
 #include "package/format.h"
 #include "platform/system.h"
 #include "platform/ui.h"
 #include "platform/windows.h"
 #include "system/os_class.h"
+#include "uninstall/log_reader.h"
 #include "uninstall/uninstaller.h"
 
 namespace {
@@ -29,11 +28,14 @@ constexpr int kAnswerButtons[4] = {plat::kIdOkButton, 1003, 1004, 1005};
 constexpr int kTitleText = 0;
 constexpr int kFirstStepText = 11;  // "Removing files...", the first step of the removal
 
+// Each text the program keeps is cut to this length less one.
+constexpr uint32_t kTextCapacity = 512;
+
 // Said when the program cannot read its own texts: the removal decides what the log is worth.
 constexpr char kFallbackTitle[] = "Uninstall";
 
 struct ProgramState {
-  char texts[uninstall_log::kTextCount][kUninstallerTextCapacity];
+  char texts[uninstall_log::kTextCount][kTextCapacity];
   char path[1024];
   plat::WindowHandle window;  // the progress window; null until the removal first reports progress
   bool windowWanted;          // not silent
@@ -140,55 +142,18 @@ void NoButtonBar(bool) {}
 
 const UserPort kProgramPort = {AskUser, ShowPercent, ShowItem, LetMessagesThrough, NoButtonBar, AskEachOrAllUser};
 
-// Reads the program's own file for its texts; an unreadable file leaves them empty (the
-// removal reports a damaged log itself).
-void LoadOwnTexts() {
-  plat::FileHandle file = OpenExisting(g_program.path, kOpenRead);
-  if (file == plat::InvalidFile()) return;
-  uint32_t size = FileSizeOf(file);
-  uint8_t* bytes = size != plat::kInvalidPosition && size ? static_cast<uint8_t*>(AllocRetry(size)) : nullptr;
-  if (bytes && ReadExact(file, bytes, size) == 0) FindUninstallerTexts(bytes, size, g_program.texts);
-  if (bytes) FreeBlock(bytes);
-  CloseFile(file);
-}
-
-// The payload of a texts record: version, count 16, and 16 counted strings that fill it exactly.
-bool ReadTextsPayload(const uint8_t* p, uint32_t length, char (*texts)[kUninstallerTextCapacity]) {
-  if (length < 4 || ReadU16(p + 2) != uninstall_log::kTextCount) return false;
-  uint32_t at = 4;
+// The texts the program shows, from its log (left empty when the log has none).
+void TakeTexts(const UninstallLog& log) {
   for (uint32_t t = 0; t < uninstall_log::kTextCount; ++t) {
-    if (length - at < uninstall_log::kCountedLengthSize) return false;
-    uint32_t n = ReadU16(p + at);
-    at += uninstall_log::kCountedLengthSize;
-    if (length - at < n) return false;
-    at += n;
+    LogText text;
+    uint32_t n = GetLogText(log, t, &text) ? text.length : 0;
+    if (n > kTextCapacity - 1) n = kTextCapacity - 1;
+    if (n) memcpy(g_program.texts[t], text.bytes, n);
+    g_program.texts[t][n] = 0;
   }
-  if (at != length) return false;
-  at = 4;
-  for (uint32_t t = 0; t < uninstall_log::kTextCount; ++t) {
-    uint32_t n = ReadU16(p + at);
-    at += uninstall_log::kCountedLengthSize;
-    uint32_t kept = n < kUninstallerTextCapacity ? n : kUninstallerTextCapacity - 1;
-    memcpy(texts[t], p + at, kept);
-    texts[t][kept] = 0;
-    at += n;
-  }
-  return true;
 }
 
 }  // namespace
-
-bool FindUninstallerTexts(const uint8_t* file, uint32_t size, char (*texts)[kUninstallerTextCapacity]) {
-  constexpr uint32_t kHeader = 8;
-  for (uint32_t at = 0; size >= kHeader && at <= size - kHeader; ++at) {
-    if (ReadU16(file + at) != uninstall_log::kTexts) continue;
-    uint32_t length = ReadU32(file + at + 4);
-    if (length > size - kHeader - at) continue;
-    if (ReadU16(file + at + kHeader) != uninstall_log::kTextsVersion) continue;
-    if (ReadTextsPayload(file + at + kHeader, length, texts)) return true;
-  }
-  return false;
-}
 
 int RunUninstallerProgram(const char* commandLine) {
   memset(&g_program, 0, sizeof g_program);
@@ -197,7 +162,6 @@ int RunUninstallerProgram(const char* commandLine) {
   ClassifyWindows();
   plat::ModulePath(g_program.path, sizeof g_program.path);
   UninstallOptions options = ParseUninstallOptions(commandLine ? commandLine : "");
-  LoadOwnTexts();
   if (!options.silent) {
     plat::InitCommonControlsOnce();
     g_program.windowWanted = true;
@@ -205,7 +169,7 @@ int RunUninstallerProgram(const char* commandLine) {
   } else {
     SetUserPort(nullptr);  // no window and no question
   }
-  int code = RunUninstall(g_program.path, options);
+  int code = RunUninstall(g_program.path, options, TakeTexts);
   SetUserPort(nullptr);
   if (g_program.window) plat::DestroyWindowAndChildren(g_program.window);
   g_program.window = nullptr;

@@ -352,22 +352,28 @@ TEST_F(HandMadeLog, ADamagedLogRemovesNothing) {
   stringPastEnd[kRecordHeaderSize + 4] = '\x40';  // the first folder's length runs past the record
   std::string badImage = UninstallerImage();
   badImage[pe_image::kNewHeaderOffset + 1] = '\x7F';  // e_lfanew past the file
+  // A texts record that does not hold together: its last text runs past the record.
+  std::string textPastRecord = Texts();
+  textPastRecord[4] = static_cast<char>(textPastRecord[4] - 1);
   struct Case {
     const char* name;
     std::string log;
     bool replacesImage;
+    bool ownTexts;  // the damage is told in the log's text 8, not the built-in one
   };
   const Case cases[] = {
-      {"cut short", (Texts() + files + Terminator()).substr(0, Texts().size() + files.size() + 4), false},
-      {"no terminator", Texts() + files, false},
-      {"count past the record", Texts() + Files({{".", "gone.txt"}}, 1) + Terminator(), false},
-      {"string past the end", Texts() + stringPastEnd + Terminator(), false},
-      {"bytes after the last file", Texts() + Record(uninstall_log::kFiles, files.substr(8) + "xx") + Terminator(), false},
-      {"record past the file", Texts() + Record(uninstall_log::kFiles, files.substr(8)).substr(0, 20), false},
-      {"terminator with a payload", Texts() + files + Record(uninstall_log::kTerminator, "x"), false},
-      {"no texts first", files + Terminator(), false},
-      {"folders without their end", Texts() + files + Record(uninstall_log::kFolders, std::string("C:\\X\0", 5)) + Terminator(), false},
-      {"PE header past the file", badImage + Texts() + files + Terminator(), true},
+      {"cut short", (Texts() + files + Terminator()).substr(0, Texts().size() + files.size() + 4), false, true},
+      {"no terminator", Texts() + files, false, true},
+      {"count past the record", Texts() + Files({{".", "gone.txt"}}, 1) + Terminator(), false, true},
+      {"string past the end", Texts() + stringPastEnd + Terminator(), false, true},
+      {"bytes after the last file", Texts() + Record(uninstall_log::kFiles, files.substr(8) + "xx") + Terminator(), false, true},
+      {"record past the file", Texts() + Record(uninstall_log::kFiles, files.substr(8)).substr(0, 20), false, true},
+      {"terminator with a payload", Texts() + files + Record(uninstall_log::kTerminator, "x"), false, true},
+      {"no texts first", files + Terminator(), false, false},
+      {"a text past its record", textPastRecord + files + Terminator(), false, false},
+      {"texts cut short at the end of the file", Texts().substr(0, Texts().size() - 3), false, false},
+      {"folders without their end", Texts() + files + Record(uninstall_log::kFolders, std::string("C:\\X\0", 5)) + Terminator(), false, true},
+      {"PE header past the file", badImage + Texts() + files + Terminator(), true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -378,7 +384,7 @@ TEST_F(HandMadeLog, ADamagedLogRemovesNothing) {
     EXPECT_EQ(RunUninstall(kUninstaller, kAsking), kUninstallDamagedLog);
     EXPECT_TRUE(Untouched());
     ASSERT_EQ(ScriptedUser::asked.size(), 1u) << "only the damage is shown";
-    if (!c.replacesImage && c.name != std::string("no texts first"))
+    if (c.ownTexts)
       EXPECT_EQ(ScriptedUser::asked[0], "The log is damaged.");
     else
       EXPECT_NE(ScriptedUser::asked[0].find("damaged"), std::string::npos) << "the built-in text";
