@@ -153,12 +153,7 @@ bool RegistryListEntry(ListReader* r) {
   if (e.expandedSubkey && e.name && (e.data || (flags & lists::kRegistryDelete))) {
     e.subkey = e.expandedSubkey;
     bool machine = index == rootkey::kIndexLocalMachine || index == rootkey::kIndexMachineOrUser;
-    if (machine && strlen(e.expandedSubkey) >= kSoftware64Length && StartsWithTextIgnoringCase(e.expandedSubkey, kSoftware64)) {
-      // "Software64\Rest" becomes "Software\Rest": the "64" goes, the rest moves up.
-      char* digits = e.expandedSubkey + kSoftware64Length - 2;
-      memmove(digits, digits + 2, strlen(digits + 2) + 1);
-      if (g_startup.ntFamily) e.view = plat::kKeyWow64_64Key;
-    }
+    if (machine && TakeSoftware64Prefix(e.expandedSubkey) && g_startup.ntFamily) e.view = plat::kKeyWow64_64Key;
     ApplyRegistryEntry(e);
   }
   FreeBlock(e.expandedSubkey);
@@ -296,6 +291,14 @@ uint32_t DeleteTree(plat::RegistryKey parent, const char* subkey, uint32_t view)
 }
 
 }  // namespace
+
+bool TakeSoftware64Prefix(char* subkey) {
+  if (strlen(subkey) < kSoftware64Length || !StartsWithTextIgnoringCase(subkey, kSoftware64)) return false;
+  // "Software64\Rest" becomes "Software\Rest": the "64" goes, the rest moves up.
+  char* digits = subkey + kSoftware64Length - 2;
+  memmove(digits, digits + 2, strlen(digits + 2) + 1);
+  return true;
+}
 
 uint32_t DeleteKeyTree(uint32_t root, const char* subkey, bool view64) {
   if (!subkey || !subkey[0]) return kErrorEmptySubkey;

@@ -19,6 +19,10 @@ constexpr char kUninstallString[] = "UninstallString";
 // "UninstallString" (the path in double quotes) and the language's registration values.
 void RegisterForRemoval(const char* uninstallerPath);
 
+// A machine key written "Software64\Rest" addresses the 64-bit view of "Software\Rest": turns
+// such a subkey into the other in place and says whether it did.
+bool TakeSoftware64Prefix(char* subkey);
+
 // Deletes subkey of root with all its subkeys, in the 64-bit view when asked. 0, the system
 // error of the first failure, or kErrorEmptySubkey for an empty subkey (the root itself is
 // never deleted).

@@ -356,10 +356,13 @@ void RemoveRegistryKeys(Removal& r) {
       char subkey[kPathRoom];
       memcpy(subkey, key.key.bytes, key.key.length);
       subkey[key.key.length] = 0;
+      // "Software64" under the machine's root is the 64-bit view, as the installer wrote it.
+      const bool view64 = key.root == plat::kHkeyLocalMachine && TakeSoftware64Prefix(subkey) && g_startup.ntFamily;
       // A key that is not there is fine; one that is still there afterwards is left over.
-      DeleteKeyTree(key.root, subkey, false);
+      DeleteKeyTree(key.root, subkey, view64);
       plat::RegistryKey open;
-      if (plat::RegistryOpenKey(plat::RootKey(key.root), subkey, plat::kKeyRead, &open) == 0) {
+      uint32_t access = plat::kKeyRead | (view64 ? plat::kKeyWow64_64Key : 0);
+      if (plat::RegistryOpenKey(plat::RootKey(key.root), subkey, access, &open) == 0) {
         plat::RegistryCloseKey(open);
         r.outcome->leftOver = true;
       }

@@ -285,7 +285,7 @@ json AComServer() {
 }
 
 // The parts of a complete product: nested Start-menu folders and the desktop, registry and INI
-// entries, the folder remembered in the registry, a file kept on removal below the application
+// entries (one in the 64-bit view), the folder remembered in the registry, a file kept on removal below the application
 // data, a folder entry, a shared COM server and a font.
 json CompleteProduct() {
   json tool = Text("Tool.exe", "MZ the complete tool");
@@ -306,6 +306,7 @@ json CompleteProduct() {
   manifest["folderRegistry"] = {{"root", "HKLM"}, {"key", "Software\\Vendor\\Tool"}, {"value", "InstallDir"}, {"write", true}};
   manifest["ini"] = {{{"file", "#Windows#\\tool.ini"}, {"section", "Tool"}, {"key", "Path"}, {"value", "#InstallDir#"}}};
   manifest["registry"] = {{{"root", "HKLM"}, {"key", "Software\\Vendor\\Tool"}, {"name", "Version"}, {"data", "2.1"}},
+                          {{"root", "HKLM"}, {"key", "Software64\\Vendor\\Tool"}, {"name", "Bits"}, {"data", "64"}},
                           {{"root", "HKCU"}, {"key", "Software\\Vendor\\Tool\\Settings"}, {"name", "Runs"}, {"data", 0},
                            {"dword", true}}};
   return manifest;
