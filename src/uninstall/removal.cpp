@@ -31,7 +31,17 @@ const char kQuickLaunchPath[] = "\\Microsoft\\Internet Explorer\\Quick Launch";
 constexpr uint32_t kTextFirstButton = 3;  // Yes, Yes to all, No, No to all
 constexpr uint32_t kTextWriteProtected = 9;
 constexpr uint32_t kTextSharedUnused = 10;
+constexpr uint32_t kTextRemovingFiles = 11;
+constexpr uint32_t kTextRemovingShortcuts = 12;
+constexpr uint32_t kTextRemovingFolders = 13;
+constexpr uint32_t kTextRemovingKeys = 14;
 constexpr uint32_t kTextInUse = 15;
+
+// Where each step starts on the progress bar: the files take most of it, one by one.
+constexpr uint32_t kFilesEndPercent = 70;
+constexpr uint32_t kShortcutsPercent = 75;
+constexpr uint32_t kKeysPercent = 85;
+constexpr uint32_t kFoldersPercent = 95;
 
 // What the user answered "to all" for write-protected files.
 enum ProtectedAnswer { kAskEachTime, kRemoveAll, kKeepAll };
@@ -70,6 +80,14 @@ bool CopyLogText(const UninstallLog& log, uint32_t index, char* out, uint32_t ro
   memcpy(out, text.bytes, n);
   out[n] = 0;
   return true;
+}
+
+// A step of the removal starts: its text (11 to 14) and where the progress bar stands.
+void ShowStep(const Removal& r, uint32_t textIndex, uint32_t percent) {
+  char text[kMessageRoom];
+  if (CopyLogText(*r.log, textIndex, text, sizeof text)) SetProgressFile(text);
+  SetProgress(percent);
+  PumpMessages(false);
 }
 
 int Ask(const Removal& r, uint32_t index, const char* subject, uint32_t type) {
@@ -218,6 +236,8 @@ bool FileRecordPath(Removal& r, const LogFileRecord& file, char* path) {
 }
 
 void RemoveFiles(Removal& r) {
+  ShowStep(r, kTextRemovingFiles, 0);
+  uint32_t done = 0;
   LogWalk walk;
   BeginLog(*r.log, &walk);
   LogItemWalk items;
@@ -227,7 +247,11 @@ void RemoveFiles(Removal& r) {
     while (NextFileRecord(&items, &file)) {
       if (!FileRecordPath(r, file, path) || file.name.length == 0 || IsFolder(path)) continue;
       if (SameTextIgnoringCase(path, r.ownPath)) continue;  // the uninstaller goes last
+      SetProgressFile(path);
       RemoveFile(r, path, file.flags);
+      SetProgress(static_cast<uint32_t>(static_cast<uint64_t>(++done) * kFilesEndPercent /
+                                        (r.log->fileRecords ? r.log->fileRecords : 1)));
+      PumpMessages(false);
     }
   }
 }
@@ -433,10 +457,15 @@ void RemoveRecorded(const UninstallLog& log, const char* programPath, const Unin
   CopyText(g_text.installFolder, r.ownFolder, sizeof g_text.installFolder);
 
   RemoveFiles(r);
+  ShowStep(r, kTextRemovingFolders, kFilesEndPercent);
   RemoveFolderEntries(r);
+  ShowStep(r, kTextRemovingShortcuts, kShortcutsPercent);
   RemoveShortcuts(r);
+  ShowStep(r, kTextRemovingKeys, kKeysPercent);
   RemoveRegistryKeys(r);
+  ShowStep(r, kTextRemovingFolders, kFoldersPercent);
   RemoveRecordedFolders(r);
+  SetProgress(100);
 
   if (!options.fromInstaller) {
     // The running program cannot delete itself: Windows does it at the next start, and then its

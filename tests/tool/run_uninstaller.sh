@@ -57,6 +57,9 @@ done
 [ -f "$m2/drives/c/Apps/Tool/one.txt" ] && [ -f "$m2/drives/c/Apps/Tool/two.txt" ] ||
   { echo "FAIL: a write-protected file was removed after No to all"; fail=1; }
 [ -e "$m2/drives/c/Apps/Tool/tool.txt" ] && { echo "FAIL: tool.txt stayed after No to all"; fail=1; }
+# The progress window (dialog 109) showed the first step's text 11.
+grep -q '"window_shown".*text 1000 \\"Removing files...\\".*progress 1002' "$m2/events.jsonl" ||
+  { echo "FAIL: no progress window with text 11"; grep window_shown "$m2/events.jsonl"; fail=1; }
 
 # Silent: no question, and the product is gone.
 out=$("$tool" run "$installed/uninstall.exe" --machine "$m" -- /S 2>&1)
