@@ -151,3 +151,17 @@ echo "uninstall registration under Wine:"
 for key in "${registration[@]}"; do
   if out=$(wine reg query "$key" /s 2>/dev/null); then echo "$out"; fi
 done | python3 tests/wine/registry_lines.py --keep-case query | show_registration
+echo
+echo "== removing it under Wine: the installed uninstaller with /S, then the next start of Windows (wineboot -r)"
+code=0
+(cd "$demo" && wine 'C:\Program Files\Example Tool\uninstall.exe' /S 2>/dev/null) || code=$?
+echo "(the uninstaller's exit code: $code)"
+wineboot -r >/dev/null 2>&1
+wineserver -w
+echo "what is left of the product under Wine (what stays on purpose: docs/uninstaller.md):"
+[ -e "$prefix_folder" ] && (cd "$prefix_folder" && find . -printf '  %p\n' | sort) || echo "  no folder C:\Program Files\Example Tool"
+show_font_file "$WINEPREFIX/drive_c/windows/Fonts/DejaVuSans.ttf"
+show_shortcuts "$WINEPREFIX/drive_c"
+for key in "${registration[@]}"; do
+  if out=$(wine reg query "$key" /s 2>/dev/null); then echo "$out"; fi
+done | python3 tests/wine/registry_lines.py --keep-case query | show_registration
