@@ -107,9 +107,10 @@ echo "(the tool's exit status: $code)"
 echo "what differs from a fresh Windows 10 machine now (what stays on purpose: docs/uninstaller.md):"
 "$tool" machine new "$demo/fresh" --windows 10 >/dev/null
 # The tool put the two setup files in the user's Downloads folder to run them.
-diff -rq "$demo/fresh/drives" "$demo/machine/drives" | grep -v 'Users/User: Downloads$' | sed "s|$demo/||g; s/^/  /"
-diff <(grep -v '^;' "$demo/fresh/registry.reg") <(grep -v '^;' "$demo/machine/registry.reg") | grep -E '^[<>] .' | sed 's/^/  /' ||
-  echo "  the registry: nothing"
+{ diff -rq "$demo/fresh/drives" "$demo/machine/drives" || true; } | { grep -v 'Users/User: Downloads$' || true; } |
+  sed "s|$demo/||g; s/^/  /"
+{ diff <(grep -v '^;' "$demo/fresh/registry.reg") <(grep -v '^;' "$demo/machine/registry.reg") || true; } |
+  { grep -E '^[<>] .' || echo "the registry: nothing"; } | sed 's/^/  /'
 
 echo
 echo "== a download cut short: the same setup file without its last 100 bytes, run on a new machine"
@@ -157,7 +158,8 @@ code=0
 (cd "$demo" && wine 'C:\Program Files\Example Tool\uninstall.exe' /S 2>/dev/null) || code=$?
 echo "(the uninstaller's exit code: $code)"
 wineboot -r >/dev/null 2>&1
-wineserver -w
+# Wine's device services started by the restart can keep the server busy; the restart itself is done.
+timeout 20 wineserver -w || true
 echo "what is left of the product under Wine (what stays on purpose: docs/uninstaller.md):"
 [ -e "$prefix_folder" ] && (cd "$prefix_folder" && find . -printf '  %p\n' | sort) || echo "  no folder C:\Program Files\Example Tool"
 show_font_file "$WINEPREFIX/drive_c/windows/Fonts/DejaVuSans.ttf"

@@ -72,7 +72,9 @@ take_down() {  # NAME
       sed "s|^|$hive |"
   done | LC_ALL=C sort >"$work/$1.registry"
 }
-start_windows_again() { wineboot -r >/dev/null 2>&1; wineserver -w; }
+# The restart is done when wineboot returns; the device services it starts may keep the server
+# busy for a while, so the wait for them is bounded.
+start_windows_again() { wineboot -r >/dev/null 2>&1; timeout 30 wineserver -w; }
 # What differs from the prefix as it was, without what may differ on purpose.
 differences() {  # NAME
   diff "$work/before.files" "$work/$1.files" | grep '^[<>]' |
