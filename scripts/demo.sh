@@ -154,6 +154,9 @@ for key in "${registration[@]}"; do
 done | python3 tests/wine/registry_lines.py --keep-case query | show_registration
 echo
 echo "== removing it under Wine: the installed uninstaller with /S, then the next start of Windows (wineboot -r)"
+# Notepad still shows the readme, with Docs as its current folder, which Windows does not let
+# anyone delete meanwhile: it is closed first, as a user would before removing a product.
+wine taskkill /f /im notepad.exe >/dev/null 2>&1 || true
 code=0
 (cd "$demo" && wine 'C:\Program Files\Example Tool\uninstall.exe' /S 2>/dev/null) || code=$?
 echo "(the uninstaller's exit code: $code)"
