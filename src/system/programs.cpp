@@ -8,6 +8,7 @@
 #include "common/run_state.h"
 #include "common/user_port.h"
 #include "install/destinations.h"
+#include "install/install_log.h"
 #include "install/path_variables.h"
 #include "package/file_list.h"
 #include "package/settings.h"
@@ -242,6 +243,7 @@ bool RunProgram(const char* program, const char* arguments, bool wait) {
   if (FolderOfPath(program, folder, sizeof folder)) plat::SetCurrentFolder(folder);
   plat::ProcessHandle process = plat::StartProcess(commandLine);
   if (restore) plat::SetCurrentFolder(remembered);
+  if (InstallLogOpen()) LogLine({"program ", commandLine, process ? ": started" : ": could not be started"});
   if (!process) return false;
 
   if (wait) {
@@ -261,7 +263,10 @@ void OpenDocument(const char* target, const char* extension) {
   char folder[plat::kMaxPath];
   const bool address = StartsWithTextIgnoringCase(target, "http://") || StartsWithTextIgnoringCase(target, "https://");
   const bool inFolder = !address && FolderOfPath(target, folder, sizeof folder);
-  if (plat::ShellOpen(target, inFolder ? folder : nullptr, plat::kSwShow) > 32) return;
+  if (plat::ShellOpen(target, inFolder ? folder : nullptr, plat::kSwShow) > 32) {
+    if (InstallLogOpen()) LogLine({"document ", target, ": opened"});
+    return;
+  }
 
   // The shell could not: the command registered for the extension's file type.
   auto defaultValue = [](const char* key, char* text) {
@@ -292,5 +297,6 @@ void OpenDocument(const char* target, const char* extension) {
   commandLine[length] = ' ';
   memcpy(commandLine + length + 1, target, strlen(target) + 1);
   plat::RunCommandLine(commandLine, plat::kSwShow);
+  if (InstallLogOpen()) LogLine({"document ", target, ": opened with ", commandLine});
   FreeBlock(commandLine);
 }
