@@ -259,6 +259,14 @@ bool RunProgram(const char* program, const char* arguments, bool wait) {
   return true;
 }
 
+namespace {
+
+void LogDocumentNotOpened(const char* target) {
+  if (InstallLogOpen()) LogLine({"document ", target, ": could not be opened"});
+}
+
+}  // namespace
+
 void OpenDocument(const char* target, const char* extension) {
   char folder[plat::kMaxPath];
   const bool address = StartsWithTextIgnoringCase(target, "http://") || StartsWithTextIgnoringCase(target, "https://");
@@ -281,9 +289,15 @@ void OpenDocument(const char* target, const char* extension) {
   };
   char fileType[kAssociationLimit + 32];
   char command[kAssociationLimit];
-  if (!defaultValue(extension, fileType)) return;
-  strcat(fileType, "\\shell\\open\\command");
-  if (!defaultValue(fileType, command)) return;
+  bool found = defaultValue(extension, fileType);
+  if (found) {
+    strcat(fileType, "\\shell\\open\\command");
+    found = defaultValue(fileType, command);
+  }
+  if (!found) {
+    LogDocumentNotOpened(target);
+    return;
+  }
   // The placeholder (quoted or not) and what follows it give way to the text itself.
   char* placeholder = strstr(command, "\"%1\"");
   if (!placeholder) placeholder = strstr(command, "%1");
@@ -292,7 +306,10 @@ void OpenDocument(const char* target, const char* extension) {
   while (length > 0 && command[length - 1] == ' ') command[--length] = 0;
   const size_t size = length + 1 + strlen(target) + 1;
   char* commandLine = static_cast<char*>(AllocRetry(size));
-  if (!commandLine) return;
+  if (!commandLine) {
+    LogDocumentNotOpened(target);
+    return;
+  }
   memcpy(commandLine, command, length);
   commandLine[length] = ' ';
   memcpy(commandLine + length + 1, target, strlen(target) + 1);
