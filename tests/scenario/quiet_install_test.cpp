@@ -115,8 +115,8 @@ TEST_F(QuietInstall, EachScenarioEndsWithItsExitCodeAndFilesWithoutAnyWindow) {
   json languages = json{{"product", "Tool"},
                         {"pageOrder", {"language", "welcome", "folder", "progress", "finish"}},
                         {"languages",
-                         {{{"name", "English"}, {"defaultFolder", "C:\\Apps\\Tool"}, {"files", {File("english.txt", "en")}}},
-                          {{"name", "Deutsch"}, {"defaultFolder", "C:\\Apps\\Werkzeug"}, {"files", {File("deutsch.txt", "de")}}}}}};
+                         {{{"name", "English"}, {"defaultFolder", "C:\\Apps\\Tool"}, {"files", json::array({File("english.txt", "en")})}},
+                          {{"name", "Deutsch"}, {"defaultFolder", "C:\\Apps\\Werkzeug"}, {"files", json::array({File("deutsch.txt", "de")})}}}}};
 
   json remembered = two;
   remembered["folderRegistry"] = {{"root", "HKCU"}, {"key", "Software\\Tool"}, {"value", "Folder"}};
@@ -194,7 +194,7 @@ TEST_F(QuietInstall, EachScenarioEndsWithItsExitCodeAndFilesWithoutAnyWindow) {
 
 // The same package without /Q still shows its wizard: the quiet rules are the option's alone.
 TEST_F(QuietInstall, WithoutTheOptionTheWizardAsksAsBefore) {
-  Scenario s{"wizard", Manifest({File("a.txt", "alpha")}), "/D=C:\\Given Folder", 0, {}, {}};
+  Scenario s{"wizard", Manifest(json::array({File("a.txt", "alpha")})), "/D=C:\\Given Folder", 0, {}, {}};
   WizardRun run = RunScenario(s);
   EXPECT_EQ(run.exitCode, 0) << run.Transcript();
   EXPECT_FALSE(run.Named("window_shown").empty());
@@ -256,7 +256,7 @@ TEST_F(QuietInstall, TheLogOfAFailureNamesTheFileTheStatusAndTheExitCode) {
 }
 
 TEST_F(QuietInstall, ALogThatCannotBeCreatedStopsTheRunBeforeAnythingIsInstalled) {
-  Scenario s{"no log", Manifest({File("a.txt", "alpha")}), "/Q /LOG=\"C:\\No Such Folder\\setup.log\"", -1, {}, {}};
+  Scenario s{"no log", Manifest(json::array({File("a.txt", "alpha")})), "/Q /LOG=\"C:\\No Such Folder\\setup.log\"", -1, {}, {}};
   WizardRun run = RunScenario(s);
   EXPECT_EQ(run.exitCode, -1);
   EXPECT_EQ(plat::FileAttributes("C:\\Apps\\Tool\\a.txt"), plat::kInvalidAttributes);
