@@ -5,6 +5,7 @@ set(VIZODIZ_CORE_SOURCES
   src/common/format.cpp
   src/common/paths.cpp
   src/startup/command_line.cpp
+  src/startup/quiet_port.cpp
   src/startup/init_instance.cpp
   src/system/os_class.cpp
   src/startup/relaunch.cpp
@@ -16,6 +17,7 @@ set(VIZODIZ_CORE_SOURCES
   src/install/destinations.cpp
   src/package/file_list.cpp
   src/install/install_status.cpp
+  src/install/install_log.cpp
   src/install/path_variables.cpp
   src/install/prechecks.cpp
   src/package/data_stream.cpp

@@ -28,6 +28,9 @@ struct CommandLineOptions {
   bool registerPresentFiles;  // F
   bool noRelaunch;          // H
   bool acceptDataErrors;    // R
+  bool quiet;               // Q: no window, every question answered by the quiet rules
+  uint32_t language;        // L=<n>: the language by its index from 1; 0 when not given
+  bool badOption;           // an option's value is missing, not a number or too long
 };
 
 // Restart states.
@@ -59,6 +62,8 @@ struct TextBuffers {
   char statusSubject[plat::kMaxPath];
   char uninstallerPath[plat::kMaxPath];
   char uninstallerFolder[plat::kMaxPath];
+  char logPath[plat::kMaxPath];      // LOG=<file>; empty when not given
+  char givenFolder[plat::kMaxPath];  // D=<path>; empty when not given
 };
 
 extern StartupValues g_startup;

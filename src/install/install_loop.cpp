@@ -8,6 +8,7 @@
 #include "common/run_state.h"
 #include "common/user_port.h"
 #include "install/destinations.h"
+#include "install/install_log.h"
 #include "install/install_state.h"
 #include "install/install_status.h"
 #include "install/prechecks.h"
@@ -37,8 +38,26 @@ uint32_t RangeEnd(uint32_t index) {
   return g_install.entryCount ? static_cast<uint32_t>((uint64_t(index) + 1) * 100 / g_install.entryCount) : 100;
 }
 
+// What an entry's result means, for the log.
+const char* ResultText(uint16_t result) {
+  switch (result) {
+    case kResultReplaced: return "replaced";
+    case kResultCreated: return "created";
+    case kResultDenied: return "cannot be replaced";
+    case kResultAtRestart: return "replaced at the next restart of Windows";
+    case kResultKept: return "kept, the destination already holds it";
+    case kResultDeferred: return "written, put in place after the last file";
+    default: return "written";
+  }
+}
+
+void LogFile(const char* what) {
+  if (InstallLogOpen()) LogLine({"file ", g_text.sharedPath, ": ", what});
+}
+
 // Ends the step: the temporary file, when one is pending, is closed and deleted.
 bool Stop(plat::FileHandle* temporary) {
+  if (g_text.sharedPath[0]) LogFile("not installed");
   if (*temporary != plat::InvalidFile()) {
     CloseFile(*temporary);
     *temporary = plat::InvalidFile();
@@ -171,7 +190,8 @@ bool Unsupported(const FileEntry& e, uint16_t kind) {
 
 bool ConfirmDataError() {
   if (g_options.acceptDataErrors) return true;
-  char* text = static_cast<char*>(AllocRetry(1024));
+  // A quiet installation answers No: nobody has looked at the damaged file.
+  char* text = g_options.quiet ? nullptr : static_cast<char*>(AllocRetry(1024));
   bool keep = false;
   if (text) {
     FormatWithText(text, 1024, GetString(7, kAskDataError), g_text.sharedPath);
@@ -222,11 +242,13 @@ bool InstallStep() {
       if ((language->flags & language_flag::kAppendUninstaller) && EndsInCompletedLog(g_text.sharedPath)) continue;
     }
     if ((e.flags & entry_flag::kInSourceFolder) || !OsAllows(e)) {
+      LogFile(OsAllows(e) ? "left in the setup program's folder" : "skipped, not for this version of Windows");
       SetProgress(RangeEnd(index));
       return true;
     }
     if (e.flags & entry_flag::kFolderOnly) {
       CreateFolderPath(g_text.sharedPath);
+      if (InstallLogOpen()) LogLine({"folder ", g_text.sharedPath, ": created"});
       SetProgress(RangeEnd(index));
       return true;
     }
@@ -284,6 +306,7 @@ bool InstallStep() {
     }
     if (g_run.installStatus != 0) return Stop(&temporary);
     g_text.secondPath[0] = 0;
+    LogFile(ResultText(EntryResult(e)));
     if (kind & entry::kUninstallerEntry) SetEntryResult(e, kResultNone);
     FollowUps(e);
     SetProgress(RangeEnd(index));
@@ -315,6 +338,7 @@ void CompleteDeferredFiles() {
       ReplaceLockedFile(e, temporary);
       if (EntryResult(e) == kResultDenied) {
         SetInstallStatus(kStatusAccessDenied, g_text.sharedPath);
+        LogFile(ResultText(kResultDenied));
         plat::DeletePath(temporary);
         continue;
       }
@@ -323,12 +347,14 @@ void CompleteDeferredFiles() {
       ReplaceFile(e, temporary);
       if (EntryResult(e) == kResultDenied) {
         SetInstallStatus(kStatusAccessDenied, g_text.sharedPath);
+        LogFile(ResultText(kResultDenied));
         if (selfRegisterByEntryPoint) RegisterServer(g_text.sharedPath, false);
         plat::DeletePath(temporary);
         continue;
       }
     }
     uint16_t result = EntryResult(e);
+    LogFile(ResultText(result));
     ApplyAttributes(e, result == kResultAtRestart ? temporary : g_text.sharedPath);
     CountAndAddFont(e, result);
     if ((e.flags & entry_flag::kSelfRegister) &&

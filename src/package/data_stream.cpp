@@ -55,12 +55,13 @@ bool OpenVolume() {
 }
 
 // Asks for the disk holding the next volume until it is there or the user gives up. Without
-// anyone to answer (the silent port answers 0) nobody can insert it: that gives up at once.
+// anyone to answer (the silent port answers 0) nobody can insert it: that gives up at once. A
+// quiet installation answers Cancel, and then Yes to giving up.
 bool PromptForVolume() {
   char prompt[1024];
   for (;;) {
     FormatWithNumber(prompt, sizeof prompt, GetString(7, 28), static_cast<int32_t>(g_stream.volumeNumber + 1));
-    int answer = ShowMessage(prompt, plat::kMbOkCancel | plat::kMbIconInformation);
+    int answer = g_options.quiet ? plat::kIdCancel : ShowMessage(prompt, plat::kMbOkCancel | plat::kMbIconInformation);
     if (answer != plat::kIdOk) {
       if (answer == 0 || AskAndNotify(13, 0)) {
         g_run.pageResult = kPageResultCancel;

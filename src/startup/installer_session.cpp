@@ -1,6 +1,8 @@
 #include "startup/installer_session.h"
 
+#include "common/paths.h"
 #include "common/run_state.h"
+#include "install/install_log.h"
 #include "install/install_state.h"
 #include "install/language_folder.h"
 #include "install/prechecks.h"
@@ -12,6 +14,7 @@
 #include "wizard/wizard_state.h"
 
 void ResetInstallerState() {
+  CloseInstallLog();
   ResetInstallState();  // the kept temporary names point into the package's file lists
   FreePackage();
   ResetRunState();
@@ -31,6 +34,12 @@ LoadError LoadInstallerPackage() {
     FreePackage();
     return folders;
   }
-  ActivateLanguage(g_package.initialLanguage);  // an index beyond the languages keeps language 0
+  // A folder given with /D= is every language's folder.
+  if (g_text.givenFolder[0])
+    for (int i = 0; i < g_package.languageCount; ++i)
+      if (g_package.languageFolders[i]) CopyText(g_package.languageFolders[i], g_text.givenFolder, plat::kMaxPath);
+  // The language given with /L= (from 1), else the package's; an index beyond the languages
+  // keeps language 0.
+  ActivateLanguage(g_options.language ? static_cast<int>(g_options.language) - 1 : g_package.initialLanguage);
   return error;
 }

@@ -9,6 +9,7 @@
 void ResetInstallerState();
 
 // Loads the package named by the setup program path, computes each language's installation
-// folder and activates the initial language. The result of LoadPackage, or the folder's error;
+// folder (the folder given with /D= replaces every one) and activates the initial language (the
+// one given with /L=, else the package's). The result of LoadPackage, or the folder's error;
 // after kLoadIncomplete the texts are there to say so.
 LoadError LoadInstallerPackage();

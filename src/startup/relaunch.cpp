@@ -57,11 +57,26 @@ bool CopySetupProgram(plat::FileHandle copy, RelaunchReason reason) {
   return copied;
 }
 
-// The command that lets the copy install from the setup program on the medium.
+// The command that lets the copy install from the setup program on the medium, with the
+// language, log and folder it was given (the log by its full path, the folder last).
 bool BuildMediaCommand(char* command, size_t capacity) {
   command[0] = 0;
-  return AppendQuoted(command, capacity, g_text.secondPath) && Append(command, capacity, " /S") &&
-         AppendQuoted(command, capacity, g_text.setupProgramPath) && Append(command, capacity, " /DEL");
+  if (!AppendQuoted(command, capacity, g_text.secondPath) || !Append(command, capacity, " /S") ||
+      !AppendQuoted(command, capacity, g_text.setupProgramPath) || !Append(command, capacity, " /DEL"))
+    return false;
+  if (g_options.language) {
+    char option[16];
+    FormatWithNumber(option, sizeof option, " /L=%d", static_cast<int32_t>(g_options.language));
+    if (!Append(command, capacity, option)) return false;
+  }
+  if (g_text.logPath[0]) {
+    char log[plat::kMaxPath];
+    uint32_t n = plat::FullPathName(g_text.logPath, log, sizeof log);
+    if (n == 0 || n >= sizeof log) return false;
+    if (!Append(command, capacity, " /LOG=") || !AppendQuoted(command, capacity, log)) return false;
+  }
+  return !g_text.givenFolder[0] ||
+         (Append(command, capacity, " /D=") && AppendQuoted(command, capacity, g_text.givenFolder));
 }
 
 // The command that runs the copy once after the restart, in the active language.
@@ -70,7 +85,7 @@ bool BuildResumeCommand(char* command, size_t capacity) {
   FormatWithNumber(options, sizeof options, " /B%d /DEL", g_run.activeLanguage + 1);
   command[0] = 0;
   return AppendQuoted(command, capacity, g_text.secondPath) && Append(command, capacity, options) &&
-         (g_run.runAtEnd || Append(command, capacity, " /N"));
+         (g_run.runAtEnd || Append(command, capacity, " /N")) && (!g_options.quiet || Append(command, capacity, " /Q"));
 }
 
 }  // namespace
@@ -100,7 +115,7 @@ bool RelaunchFromTempCopy(int showCommand, RelaunchReason reason) {
   if (copy == plat::InvalidFile()) return false;
   bool copied = CopySetupProgram(copy, reason);
   CloseFile(copy);
-  char command[2 * plat::kMaxPath + 32];
+  char command[5 * plat::kMaxPath + 64];
   bool built = copied && (reason == kRelaunchRemovableMedia ? BuildMediaCommand(command, sizeof command)
                                                             : BuildResumeCommand(command, sizeof command));
   if (!built) {

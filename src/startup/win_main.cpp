@@ -6,9 +6,12 @@
 #include "common/format.h"
 #include "common/run_state.h"
 #include "install/destinations.h"
+#include "install/install_log.h"
+#include "install/install_loop.h"
 #include "install/install_state.h"
 #include "install/install_status.h"
 #include "install/prechecks.h"
+#include "install/prepare_installation.h"
 #include "package/data_stream.h"
 #include "package/file_list.h"
 #include "package/loader.h"
@@ -20,8 +23,10 @@
 #include "startup/command_line.h"
 #include "startup/init_instance.h"
 #include "startup/installer_session.h"
+#include "startup/quiet_port.h"
 #include "startup/relaunch.h"
 #include "system/deferred_operations.h"
+#include "system/post_install.h"
 #include "system/programs.h"
 #include "wizard/frame.h"
 #include "wizard/main_window.h"
@@ -149,6 +154,46 @@ static int RunWizard(int showCommand) {
   return g_run.installStatus;
 }
 
+// A quiet installation (/Q): the wizard's work without a window. The installation runs as the
+// progress page runs it, its outcome is settled as the finish page settles it, and the run ends
+// as the wizard's does, with the restart question answered No: Windows keeps running and the
+// exit code says that a restart is needed. The screen saver is not offered (the system's
+// screen-saver dialog is a window).
+static int RunQuietly() {
+  if (PrepareInstallation()) {
+    while (InstallStep()) {
+    }
+    if (g_install.installing) FinishInstallation();
+  }
+  SettleInstallOutcome();
+  if (g_run.installStatus == 0)
+    RunProgramsAt(kMomentFinishPage, kRunAllKinds, true);
+  else
+    g_run.cancelled = true;  // no programs at the end of a failed run
+  if (g_run.restartState != kRestartNone && g_run.installStatus == 0 && ProgramsDueAfterRestart())
+    RelaunchFromTempCopy(plat::kSwShowNormal, kRelaunchForRestart);
+  if (g_run.restartState == kRestartNone && !g_run.cancelled && g_run.installStatus == 0) RunProgramsAtEnd();
+  if (g_run.restartState != kRestartNone) return kExitRestart;
+  if (g_run.cancelled && g_run.installStatus == 0) return kStatusCancelled;
+  return g_run.installStatus;
+}
+
+// The last lines of the log: the install status with its message when it is not 0, a restart
+// that is needed, and the exit code.
+static void LogOutcome(int exitCode, bool loaded) {
+  if (!InstallLogOpen()) return;
+  char number[16];
+  if (loaded && g_run.installStatus != 0) {
+    char reason[1024];
+    FormatInstallStatus(reason, sizeof reason);
+    DecimalText(number, g_run.installStatus);
+    LogLine({"status ", number, ": ", reason});
+  }
+  if (exitCode == kExitRestart) LogLine({"restart of Windows needed to complete the installation"});
+  DecimalText(number, exitCode);
+  LogLine({"exit code ", number, exitCode == 0 ? " (success)" : nullptr});
+}
+
 extern "C" int VZ_WINAPI WinMain(plat::InstanceHandle instance, plat::InstanceHandle, char* commandLine,
                                  int showCommand) {
   // Every run starts from a clean slate (the host tool and the tests run several in a row).
@@ -157,14 +202,17 @@ extern "C" int VZ_WINAPI WinMain(plat::InstanceHandle instance, plat::InstanceHa
   g_startup.screenWidth = plat::ScreenWidth();
   g_startup.screenHeight = plat::ScreenHeight();
   ParseCommandLine(commandLine);
+  if (g_options.quiet) UseQuietPort();
+
+  bool loaded = false;
+  int exitCode = kExitFailed;
+  if (g_options.badOption) goto release;  // a value given wrongly is not guessed at
 
   if (g_options.temporaryCopy) {
     plat::ModulePath(g_text.sharedPath, sizeof g_text.sharedPath);
     ScheduleDeleteAtRestart(nullptr, g_text.sharedPath);
   }
 
-  bool loaded = false;
-  int exitCode = kExitFailed;
   if (g_options.resumeNumber != 0 || g_options.onlyIfNotInstalled) {
     loaded = Load();
     if (!loaded) goto release;
@@ -179,18 +227,28 @@ extern "C" int VZ_WINAPI WinMain(plat::InstanceHandle instance, plat::InstanceHa
     exitCode = 0;
     goto release;
   }
-  if (!g_options.temporaryCopy && !g_options.noRelaunch && StartedFromRemovableMedia() &&
+  // A quiet installation installs straight from the medium, so that its exit code is the
+  // installation's (nobody would insert a continuation disk anyway).
+  if (!g_options.temporaryCopy && !g_options.noRelaunch && !g_options.quiet && StartedFromRemovableMedia() &&
       RelaunchFromTempCopy(showCommand, kRelaunchRemovableMedia)) {
     exitCode = 0;
     goto release;
   }
+  // The log begins here: a copy started from removable media writes its own.
+  if (g_text.logPath[0] && !OpenInstallLog(g_text.logPath)) goto release;
   if (!loaded) {
     loaded = Load();
     if (!loaded) goto release;
   }
-  exitCode = RunWizard(showCommand);
+  if (g_options.language > static_cast<uint32_t>(g_package.languageCount)) {
+    if (InstallLogOpen()) LogLine({"the setup file has no language of the number given with /L="});
+    goto release;
+  }
+  exitCode = g_options.quiet ? RunQuietly() : RunWizard(showCommand);
 
 release:
+  LogOutcome(exitCode, loaded);
+  CloseInstallLog();
   ResetInstallState();  // the kept temporary names point into the package's file lists
   FreePackage();  // also what a load that failed part way kept
   ExitInstance();

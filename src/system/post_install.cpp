@@ -6,8 +6,10 @@
 #include "install/downloads.h"
 #include "install/install_loop.h"
 #include "install/install_state.h"
+#include "install/install_status.h"
 #include "package/data_stream.h"
 #include "package/format.h"
+#include "package/settings.h"
 #include "platform/files.h"
 #include "system/file_edits.h"
 #include "system/programs.h"
@@ -52,6 +54,26 @@ bool FinishInstallation() {
   }
   g_install.installing = false;
   return !g_run.previewMode;
+}
+
+namespace {
+
+// Any entry of the active file list whose existing file could not be replaced.
+bool AnyEntryDenied() {
+  FileListWalk walk;
+  BeginActiveFileList(&walk);
+  FileEntry e;
+  while (NextEntry(&walk, &e))
+    if (EntryResult(e) == kResultDenied) return true;
+  return false;
+}
+
+}  // namespace
+
+void SettleInstallOutcome() {
+  if (GetString(6, 9)[0]) g_run.restartState = kRestartNeeded;
+  if (g_run.installStatus != 0) g_run.restartState = kRestartNone;
+  if (g_run.installStatus == 0 && AnyEntryDenied()) g_run.installStatus = kStatusAccessDenied;
 }
 
 void AbortInstallation() {

@@ -8,6 +8,7 @@
 #include "common/run_state.h"
 #include "common/user_port.h"
 #include "install/destinations.h"
+#include "install/install_log.h"
 #include "install/path_variables.h"
 #include "package/file_list.h"
 #include "package/settings.h"
@@ -242,6 +243,7 @@ bool RunProgram(const char* program, const char* arguments, bool wait) {
   if (FolderOfPath(program, folder, sizeof folder)) plat::SetCurrentFolder(folder);
   plat::ProcessHandle process = plat::StartProcess(commandLine);
   if (restore) plat::SetCurrentFolder(remembered);
+  if (InstallLogOpen()) LogLine({"program ", commandLine, process ? ": started" : ": could not be started"});
   if (!process) return false;
 
   if (wait) {
@@ -257,11 +259,22 @@ bool RunProgram(const char* program, const char* arguments, bool wait) {
   return true;
 }
 
+namespace {
+
+void LogDocumentNotOpened(const char* target) {
+  if (InstallLogOpen()) LogLine({"document ", target, ": could not be opened"});
+}
+
+}  // namespace
+
 void OpenDocument(const char* target, const char* extension) {
   char folder[plat::kMaxPath];
   const bool address = StartsWithTextIgnoringCase(target, "http://") || StartsWithTextIgnoringCase(target, "https://");
   const bool inFolder = !address && FolderOfPath(target, folder, sizeof folder);
-  if (plat::ShellOpen(target, inFolder ? folder : nullptr, plat::kSwShow) > 32) return;
+  if (plat::ShellOpen(target, inFolder ? folder : nullptr, plat::kSwShow) > 32) {
+    if (InstallLogOpen()) LogLine({"document ", target, ": opened"});
+    return;
+  }
 
   // The shell could not: the command registered for the extension's file type.
   auto defaultValue = [](const char* key, char* text) {
@@ -276,9 +289,15 @@ void OpenDocument(const char* target, const char* extension) {
   };
   char fileType[kAssociationLimit + 32];
   char command[kAssociationLimit];
-  if (!defaultValue(extension, fileType)) return;
-  strcat(fileType, "\\shell\\open\\command");
-  if (!defaultValue(fileType, command)) return;
+  bool found = defaultValue(extension, fileType);
+  if (found) {
+    strcat(fileType, "\\shell\\open\\command");
+    found = defaultValue(fileType, command);
+  }
+  if (!found) {
+    LogDocumentNotOpened(target);
+    return;
+  }
   // The placeholder (quoted or not) and what follows it give way to the text itself.
   char* placeholder = strstr(command, "\"%1\"");
   if (!placeholder) placeholder = strstr(command, "%1");
@@ -287,10 +306,14 @@ void OpenDocument(const char* target, const char* extension) {
   while (length > 0 && command[length - 1] == ' ') command[--length] = 0;
   const size_t size = length + 1 + strlen(target) + 1;
   char* commandLine = static_cast<char*>(AllocRetry(size));
-  if (!commandLine) return;
+  if (!commandLine) {
+    LogDocumentNotOpened(target);
+    return;
+  }
   memcpy(commandLine, command, length);
   commandLine[length] = ' ';
   memcpy(commandLine + length + 1, target, strlen(target) + 1);
   plat::RunCommandLine(commandLine, plat::kSwShow);
+  if (InstallLogOpen()) LogLine({"document ", target, ": opened with ", commandLine});
   FreeBlock(commandLine);
 }

@@ -7,6 +7,7 @@
 #include "common/paths.h"
 #include "common/run_state.h"
 #include "install/destinations.h"
+#include "install/install_log.h"
 #include "install/path_variables.h"
 #include "install/prechecks.h"
 #include "package/file_list.h"
@@ -235,7 +236,11 @@ bool CreateShortcutIn(const char* target, const char* folderItem, const char* na
   CopyText(shortcutPath, folder, sizeof shortcutPath);
   if (!AppendText(shortcutPath, "\\") || !AppendText(shortcutPath, name)) return false;
   char actualPath[kPathRoom];
-  if (MakeShellLink(actualPath, target, shortcutPath, arguments, iconFile, iconIndex, showState) < 0) return false;
+  const bool made = MakeShellLink(actualPath, target, shortcutPath, arguments, iconFile, iconIndex, showState) >= 0;
+  if (InstallLogOpen())
+    LogLine({"shortcut ", made && actualPath[0] ? actualPath : shortcutPath, " to ", target,
+             made ? ": created" : ": could not be created"});
+  if (!made) return false;
   if (!record) return true;
 
   // On Windows Vista and later the shell may store the link elsewhere than asked.

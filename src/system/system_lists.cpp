@@ -8,6 +8,7 @@
 #include "common/paths.h"
 #include "common/run_state.h"
 #include "install/destinations.h"
+#include "install/install_log.h"
 #include "install/path_variables.h"
 #include "package/package_state.h"
 #include "platform/profile.h"
@@ -90,11 +91,13 @@ struct RegistryEntry {
   char* data;
 };
 
-void ApplyRegistryEntry(RegistryEntry& e) {
+// Carries out one registry entry; what came of it, in words for the log.
+const char* ApplyRegistryEntry(RegistryEntry& e) {
   if (e.flags & lists::kRegistryDelete) {
     if (e.name[0]) {
       plat::RegistryKey key;
-      if (plat::RegistryOpenKey(plat::RootKey(e.root), e.subkey, plat::kKeyAllAccess | e.view, &key) != 0) return;
+      if (plat::RegistryOpenKey(plat::RootKey(e.root), e.subkey, plat::kKeyAllAccess | e.view, &key) != 0)
+        return "not there, nothing to delete";
       plat::RegistryDeleteValue(key, e.name);
       plat::RegistryCloseKey(key);
     } else if (g_startup.ntFamily) {
@@ -102,7 +105,7 @@ void ApplyRegistryEntry(RegistryEntry& e) {
     } else {
       plat::RegistryDeleteKey(plat::RootKey(e.root), e.subkey, 0);  // the 9x family takes the subkeys too
     }
-    return;
+    return "deleted";
   }
   bool dword = (e.flags & lists::kRegistryDword) != 0;
   if (e.flags & lists::kOnlyIfAbsent) {
@@ -115,7 +118,7 @@ void ApplyRegistryEntry(RegistryEntry& e) {
       // A value too long for the buffer is not empty: it counts as present.
       bool present = result == plat::kErrorMoreData ||
                      (result == 0 && (dword ? ReadU32(existing) != 0 : existing[0] != 0));
-      if (present) return;
+      if (present) return "kept, a value is there";
     }
   }
   uint32_t type = plat::kRegSz;
@@ -133,9 +136,11 @@ void ApplyRegistryEntry(RegistryEntry& e) {
     bytes = e.data + kHexPrefixLength;
   }
   plat::RegistryKey key;
-  if (plat::RegistryCreateKey(plat::RootKey(e.root), e.subkey, plat::kKeyAllAccess | e.view, &key, nullptr) != 0) return;
-  plat::RegistrySetValue(key, e.name, type, bytes, size);
+  if (plat::RegistryCreateKey(plat::RootKey(e.root), e.subkey, plat::kKeyAllAccess | e.view, &key, nullptr) != 0)
+    return "could not be written";
+  uint32_t error = plat::RegistrySetValue(key, e.name, type, bytes, size);
   plat::RegistryCloseKey(key);
+  return error == 0 ? "set" : "could not be written";
 }
 
 // Reads and carries out the current entry of the registry list; false when the list is broken.
@@ -154,7 +159,13 @@ bool RegistryListEntry(ListReader* r) {
     e.subkey = e.expandedSubkey;
     bool machine = index == rootkey::kIndexLocalMachine || index == rootkey::kIndexMachineOrUser;
     if (machine && TakeSoftware64Prefix(e.expandedSubkey) && g_startup.ntFamily) e.view = plat::kKeyWow64_64Key;
-    ApplyRegistryEntry(e);
+    const char* outcome = ApplyRegistryEntry(e);
+    if (InstallLogOpen()) {
+      const bool setText = !(flags & lists::kRegistryDelete) && !(flags & lists::kRegistryDword) &&
+                           !StartsWithTextIgnoringCase(data, kHexPrefix);
+      LogLine({"registry ", RootKeyName(e.root), "\\", e.subkey, e.name[0] ? " value " : " default value", e.name,
+               ": ", outcome, setText && outcome[0] == 's' ? " to " : nullptr, setText && outcome[0] == 's' ? e.data : nullptr});
+    }
   }
   FreeBlock(e.expandedSubkey);
   FreeBlock(e.name);
@@ -171,12 +182,18 @@ bool IniListEntry(ListReader* r) {
   ResolveFileByName(file);
   if (flags & lists::kOnlyIfAbsent) {
     char existing[kPresenceTextSize];
-    if (plat::ProfileGetString(section, key, "", existing, sizeof existing, g_text.sharedPath) != 0) return true;
+    if (plat::ProfileGetString(section, key, "", existing, sizeof existing, g_text.sharedPath) != 0) {
+      if (InstallLogOpen()) LogLine({"ini ", g_text.sharedPath, " [", section, "] ", key, ": kept, a value is there"});
+      return true;
+    }
   }
   char* expanded = NewExpandedText(value);
   if (!expanded) return true;
-  plat::ProfileWriteString(section, key, expanded, g_text.sharedPath);
+  const bool written = plat::ProfileWriteString(section, key, expanded, g_text.sharedPath);
   FlushProfile(g_text.sharedPath);
+  if (InstallLogOpen())
+    LogLine({"ini ", g_text.sharedPath, " [", section, "] ", key, written ? ": set to " : ": could not be written",
+             written ? expanded : nullptr});
   FreeBlock(expanded);
   return true;
 }

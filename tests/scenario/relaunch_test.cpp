@@ -281,4 +281,46 @@ TEST_F(Relaunch, FromRemovableMediaACopyInstallsFromTheMedium) {
   }
 }
 
+// The language, log and folder given on the command line go to the copy that installs from the
+// medium (the folder last and quoted); a quiet installation makes no copy and installs from the
+// medium itself, so that its exit code is the installation's, and its restart copy stays quiet.
+TEST_F(Relaunch, FromRemovableMediaTheCopyGetsTheUnattendedOptionsAndAQuietRunNeedsNone) {
+  for (bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "/Q" : "the wizard");
+    NewMachine("10", [](json& m) {
+      AddCdromDrive(m);
+      m["in_use"] = {"C:\\My Apps\\Tool\\busy.dll"};
+    });
+    TestMachine& m = machine();
+    m.WriteFile("C:\\My Apps\\Tool\\busy.dll", "old library");
+    m.WriteFile("C:\\Logs\\readme.txt", "the log folder");
+    ASSERT_EQ(Build(RestartManifest()), "");
+    const std::string program = "D:\\My Setup\\setup.exe";
+    m.WriteFile(program, SetupBytes());
+    sim::Current().programPath = program;
+    sim::SetUserActions(kRestartLater);
+    ResetInstallerState();
+    size_t before = m.Events().size();
+    std::string line = std::string(quiet ? "/Q " : "") + "/L=1 /LOG=C:\\Logs\\cd.log /D=C:\\My Apps\\Tool";
+    int exitCode = WinMain(nullptr, nullptr, line.data(), 1);
+    std::vector<nlohmann::ordered_json> all = m.Events();
+    std::vector<nlohmann::ordered_json> events(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    std::vector<std::string> started = StartedPrograms(events);
+    std::string copy = TempFolder() + "_inst1.exe";
+    if (!quiet) {
+      EXPECT_EQ(exitCode, 0) << "the copy has the run";
+      EXPECT_TRUE(Contains(started, "\"" + copy + "\" /S\"D:\\My Setup\\setup.exe\" /DEL /L=1 /LOG=\"C:\\Logs\\cd.log\" "
+                                    "/D=\"C:\\My Apps\\Tool\""))
+          << ::testing::PrintToString(started);
+    } else {
+      EXPECT_EQ(exitCode, kExitRestart) << "the installation's own exit code: busy.dll waits for the restart";
+      EXPECT_FALSE(Contains(started, "/S\"D:")) << ::testing::PrintToString(started);
+      EXPECT_EQ(RunOnceValue("DODarava000"), "\"" + copy + "\" /B1 /DEL /Q");
+    }
+    EXPECT_EQ(m.ReadFile("C:\\My Apps\\Tool\\after.exe"), "program") << "installed in the folder given";
+    std::string log = m.ReadFile("C:\\Logs\\cd.log");
+    EXPECT_NE(log.find("file C:\\My Apps\\Tool\\after.exe: created\r\n"), std::string::npos) << log;
+  }
+}
+
 }  // namespace

@@ -121,4 +121,86 @@ TEST(ReadToken, LongSetupPathIsCutTo259Characters) {
   EXPECT_TRUE(g_options.noRelaunch);
 }
 
+// The options of an unattended installation. The existing options keep their meaning beside
+// them: /DEL is still D followed by E and L, and /LOG= is told from /L= by its letters.
+struct QuietCase {
+  const char* line;
+  bool quiet;
+  unsigned language;
+  const char* log;
+  const char* folder;
+  bool bad;
+  bool del;
+  bool h;
+};
+
+const QuietCase kQuietCases[] = {
+    {R"(/Q)", true, 0, "", "", false, false, false},
+    {R"(-q /H)", true, 0, "", "", false, false, true},
+    {R"(/Quiet)", true, 0, "", "", false, false, false},
+    {R"(/L=2)", false, 2, "", "", false, false, false},
+    {R"(/l=16/Q)", true, 16, "", "", false, false, false},
+    {R"(/L=0)", false, 0, "", "", true, false, false},
+    {R"(/L=)", false, 0, "", "", true, false, false},
+    {R"(/L=x)", false, 0, "", "", true, false, false},
+    {R"(/L=2x)", false, 0, "", "", true, false, false},
+    {R"(/L=123)", false, 0, "", "", true, false, false},
+    {R"(/L2 /Q)", true, 0, "", "", false, false, false},  // an L without '=' is ignored
+    {R"(/LOG=C:\logs\setup.log /Q)", true, 0, R"(C:\logs\setup.log)", "", false, false, false},
+    {R"(/log="C:\My Logs\setup.log" /Q)", true, 0, R"(C:\My Logs\setup.log)", "", false, false, false},
+    {R"(/LOG=a-b/c.log /H)", false, 0, "a-b/c.log", "", false, false, true},
+    {R"(/LOG= /Q)", true, 0, "", "", true, false, false},
+    {R"(/LOG="" /Q)", true, 0, "", "", true, false, false},
+    {R"(/LOGFILE=x.log /Q)", true, 0, "", "", false, false, false},
+    {R"(/L=3 /LOG=x.log)", false, 3, "x.log", "", false, false, false},
+    {R"(/D=C:\Program Files\Demo)", false, 0, "", R"(C:\Program Files\Demo)", false, false, false},
+    {R"(/Q /D=C:\Program Files\Demo /H  )", true, 0, "", R"(C:\Program Files\Demo /H)", false, false, false},
+    {R"(/D="C:\Program Files\Demo" /H /Q)", true, 0, "", R"(C:\Program Files\Demo)", false, false, true},
+    {R"(/d=D:\Apps\x-y/z)", false, 0, "", R"(D:\Apps\x-y/z)", false, false, false},
+    {R"(/D=)", false, 0, "", "", true, false, false},
+    {R"(/D="" /Q)", true, 0, "", "", true, false, false},
+    {R"(/D=   )", false, 0, "", "", true, false, false},
+    {R"(/DEL /D=C:\Demo)", false, 0, "", R"(C:\Demo)", false, true, false},
+    {R"(/Delete /Q)", true, 0, "", "", false, true, false},
+    {R"(/D="C:\My Apps\Demo" /DEL)", false, 0, "", R"(C:\My Apps\Demo)", false, true, false},
+};
+
+void PrintTo(const QuietCase& c, std::ostream* out) { *out << '"' << c.line << '"'; }
+
+class QuietOptionsTest : public ::testing::TestWithParam<QuietCase> {
+ protected:
+  void SetUp() override { ResetRunState(); }
+};
+
+TEST_P(QuietOptionsTest, SetsTheOptionsOfTheLine) {
+  const QuietCase& c = GetParam();
+  ParseCommandLine(c.line);
+  EXPECT_EQ(g_options.quiet, c.quiet);
+  EXPECT_EQ(g_options.language, c.language);
+  EXPECT_STREQ(g_text.logPath, c.log);
+  EXPECT_STREQ(g_text.givenFolder, c.folder);
+  EXPECT_EQ(g_options.badOption, c.bad);
+  EXPECT_EQ(g_options.temporaryCopy, c.del);
+  EXPECT_EQ(g_options.noRelaunch, c.h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, QuietOptionsTest, ::testing::ValuesIn(kQuietCases));
+
+// A path that does not fit is refused whole, never cut to another folder or file.
+TEST(QuietOptions, TooLongPathsAreRefusedNotCut) {
+  for (const char* option : {"/D=", "/LOG=", "/D=\"", "/LOG=\""}) {
+    ResetRunState();
+    std::string line = std::string(option) + "C:\\" + std::string(300, 'p');
+    ParseCommandLine(line.c_str());
+    EXPECT_TRUE(g_options.badOption) << option;
+    EXPECT_STREQ(g_text.givenFolder, "") << option;
+    EXPECT_STREQ(g_text.logPath, "") << option;
+  }
+  ResetRunState();
+  std::string fits = "/D=C:\\" + std::string(256, 'p');  // 259 characters
+  ParseCommandLine(fits.c_str());
+  EXPECT_FALSE(g_options.badOption);
+  EXPECT_EQ(strlen(g_text.givenFolder), 259u);
+}
+
 }  // namespace

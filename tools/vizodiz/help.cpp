@@ -55,7 +55,9 @@ const std::vector<Help>& Helps() {
         {"--user SCRIPT",
          "the simulated user's actions (docs/user-script.md); without it the default user accepts the licence "
          "and presses Next to the end"},
-        {"-- ARGS...", "the program's command line: everything after -- (/H, /N, /DEL, ...)"}}},
+        {"-- ARGS...",
+         "the program's command line: everything after -- (/H, /N, /DEL, ...; /Q /L=n /LOG=FILE /D=PATH for a quiet "
+         "installation, whose log lands on the machine)"}}},
       {"restart", "restart --machine DIR",
        "starts the simulated machine's Windows again: carries out the renames and deletions left for the next\n"
        "start, and starts the run-once commands (a setup program of ours runs for real), printing each one's exit code",

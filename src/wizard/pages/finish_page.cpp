@@ -8,6 +8,7 @@
 #include "install/install_status.h"
 #include "package/package_state.h"
 #include "package/settings.h"
+#include "system/post_install.h"
 #include "system/programs.h"
 #include "wizard/frame.h"
 #include "wizard/layout.h"
@@ -21,16 +22,6 @@ namespace {
 
 constexpr int kOpenDocumentsButton = 1014;
 constexpr int kRunAtEndBox = 1015;
-
-// Any entry of the active file list whose existing file could not be replaced.
-bool AnyEntryDenied() {
-  FileListWalk walk;
-  BeginActiveFileList(&walk);
-  FileEntry e;
-  while (NextEntry(&walk, &e))
-    if (EntryResult(e) == kResultDenied) return true;
-  return false;
-}
 
 // A control's rectangle in the page's client coordinates.
 bool PlaceOf(WindowHandle page, int id, Rect* r) {
@@ -90,14 +81,12 @@ void ShowFailure(WindowHandle page) {
 intptr_t VZ_WINAPI FinishPageProc(WindowHandle page, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   if (message == kWmInitDialog) {
     PageAreaDialogProc(page, message, wParam, lParam);
-    if (GetString(6, 9)[0]) g_run.restartState = kRestartNeeded;
-    if (g_run.installStatus != 0) g_run.restartState = kRestartNone;
+    SettleInstallOutcome();
     SetUpPage(page, kButtonNext | kButtonCancelAtOnce);
     SetItemMarkup(page, 1003, "");
     for (int id : {kOpenDocumentsButton, kRunAtEndBox})
       if (WindowHandle control = DialogItem(page, id)) ShowWindowAs(control, kSwHide);
     CheckButton(page, kRunAtEndBox, g_run.runAtEnd ? kBstChecked : 0);
-    if (g_run.installStatus == 0 && AnyEntryDenied()) g_run.installStatus = kStatusAccessDenied;
     const LanguageBlock* language = ActiveLanguageBlock();
     if (g_run.installStatus == 0)
       ShowSuccess(page, language ? language->flags : 0);
