@@ -4,8 +4,10 @@ include(cmake/sources.cmake)
 include(cmake/bzip2_mingw.cmake)
 
 # The programs run one thread: a function-local static needs no lock, and without the lock no
-# part of the C++ run time's exception support is linked in.
-set(stub_compile_options -Os -fno-exceptions -fno-rtti -fno-threadsafe-statics -ffunction-sections -fdata-sections
+# part of the C++ run time's exception support is linked in. No -fdata-sections: for PE targets
+# GCC then gives every zero-filled variable a .data$ section of its own, so its zeros are stored
+# in the file (a 32 KB buffer costs 32 KB of program); without it they stay in .bss.
+set(stub_compile_options -Os -fno-exceptions -fno-rtti -fno-threadsafe-statics -ffunction-sections
     -fno-asynchronous-unwind-tables -Wall -Wextra)
 
 add_library(vizodiz_stub_core STATIC ${VIZODIZ_CORE_SOURCES} ${VIZODIZ_WIN32_PLATFORM_SOURCES})
