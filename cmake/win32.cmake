@@ -2,6 +2,7 @@
 enable_language(RC)
 include(cmake/sources.cmake)
 include(cmake/bzip2_mingw.cmake)
+include(cmake/zlib_mingw.cmake)
 
 # The programs run one thread: a function-local static needs no lock, and without the lock no
 # part of the C++ run time's exception support is linked in. No -fdata-sections: for PE targets
@@ -14,7 +15,7 @@ add_library(vizodiz_stub_core STATIC ${VIZODIZ_CORE_SOURCES} ${VIZODIZ_WIN32_PLA
 target_include_directories(vizodiz_stub_core PUBLIC src)
 target_compile_definitions(vizodiz_stub_core PUBLIC VIZODIZ_WIN32=1 WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 target_compile_options(vizodiz_stub_core PRIVATE ${stub_compile_options})
-target_link_libraries(vizodiz_stub_core PUBLIC /usr/i686-w64-mingw32/lib/libz.a bz2_mingw)
+target_link_libraries(vizodiz_stub_core PUBLIC zlib_mingw bz2_mingw)
 
 add_executable(vizodiz-stub WIN32 ${VIZODIZ_ENTRY_SOURCE} resources/stub.rc)
 target_compile_options(vizodiz-stub PRIVATE ${stub_compile_options})
