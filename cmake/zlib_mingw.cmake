@@ -2,7 +2,9 @@
 # package (fetched like bzip2's, see bzip2_mingw.cmake) instead of linking the whole prebuilt
 # library, and without gzip support (NO_GZIP), which would bring in crc32 and its tables.
 # The inner loop (inffast.c) and the checksum over every output byte (adler32.c) are built for
-# speed, the rest for size.
+# speed, the rest for size. The tables of fixed Huffman codes are built on first use
+# (BUILDFIXED, 2 KB less in the program), which zlib allows where one thread inflates: the
+# programs run one.
 set(VIZODIZ_ZLIB_SOURCE "" CACHE PATH "Unpacked zlib sources (default: fetched with apt-get source)")
 if(NOT VIZODIZ_ZLIB_SOURCE)
   set(z_dl ${CMAKE_BINARY_DIR}/zlib-src)
@@ -29,7 +31,7 @@ add_library(zlib_mingw STATIC
   ${VIZODIZ_ZLIB_SOURCE}/inflate.c ${VIZODIZ_ZLIB_SOURCE}/inftrees.c ${VIZODIZ_ZLIB_SOURCE}/inffast.c
   ${VIZODIZ_ZLIB_SOURCE}/adler32.c ${VIZODIZ_ZLIB_SOURCE}/zutil.c)
 target_include_directories(zlib_mingw PUBLIC ${VIZODIZ_ZLIB_SOURCE})
-target_compile_definitions(zlib_mingw PRIVATE NO_GZIP)
-target_compile_options(zlib_mingw PRIVATE -Os -ffunction-sections -fno-asynchronous-unwind-tables -w)
+target_compile_definitions(zlib_mingw PRIVATE NO_GZIP BUILDFIXED)
+target_compile_options(zlib_mingw PRIVATE -Os -ffunction-sections -fno-asynchronous-unwind-tables -fno-ident -w)
 set_source_files_properties(${VIZODIZ_ZLIB_SOURCE}/inffast.c ${VIZODIZ_ZLIB_SOURCE}/adler32.c
                             TARGET_DIRECTORY zlib_mingw PROPERTIES COMPILE_OPTIONS -O2)
