@@ -2,14 +2,17 @@
 # Installation speed of the real win32 stub under Wine: a package of 10 large files (half
 # compressible text, half random bytes) with zlib and with bzip2 file data, installed by each
 # stub given (build/win32/vizodiz-stub.exe when none is) through wizard_driver.exe, which walks
-# the progress and finish pages as the default user. Whole runs from start to exit, best of
-# three, so a fixed cost of the driver's polling (about a second) is in every figure alike.
-# Give an earlier build of the stub as a second argument to compare the two.
+# the progress and finish pages as the default user. Timed from the start until every file is
+# in place, best of three; the start of Wine and of the stub is in every figure alike.
+# Give an earlier build of the stub as a second argument to compare the two. The driver ends a
+# setup program whose page has not changed for about 18 s, so the whole installation must fit
+# in that time: keep the package small on a busy machine. The figures vary with the machine's
+# load from run to run; compare stubs in the same run.
 # usage: bench/stub_install_bench.sh [STUB...] [--megabytes N]   (after ./scripts/build.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-megabytes=100
+megabytes=20
 stubs=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -46,16 +49,25 @@ file_bytes() { find "$1" -type f -name 'file*' -printf '%s\n' | awk '{ s += $1 }
 bytes=$(file_bytes "$files")
 
 install_folder="$WINEPREFIX/drive_c/Program Files/Benchmark"
-best() {  # setup.exe -> best wall time in nanoseconds over three runs
-  local best_ns=0 start end ns
+best() {  # setup.exe -> best time in nanoseconds over three runs
+  local best_ns=0 start end ns driver_pid
   for _ in 1 2 3; do
     rm -rf "$install_folder"
     start=$(date +%s%N)
-    (cd "$work" && timeout 600 wine "$driver" "$(winepath -w "$1")" "$(winepath -w "$work/shots")") > "$work/driver.out" 2>&1
+    (cd "$work" && exec timeout 600 wine "$driver" "$(winepath -w "$1")" "$(winepath -w "$work/shots")") > "$work/driver.out" 2>&1 &
+    driver_pid=$!
+    # The installation is over when every file has its own name (each is written under a
+    # temporary one first); the wizard's last pages and the driver's pauses are not timed.
+    end=0
+    while kill -0 "$driver_pid" 2>/dev/null; do
+      if [ "$(find "$install_folder" -type f -name 'file*' 2>/dev/null | wc -l)" = 10 ]; then end=$(date +%s%N); break; fi
+      sleep 0.02
+    done
+    wait "$driver_pid" || true
     wineserver -w
-    end=$(date +%s%N)
     grep -q '^exit code: 0$' "$work/driver.out" || { cat "$work/driver.out"; echo "the installation failed" >&2; exit 1; }
     [ "$(file_bytes "$install_folder")" = "$bytes" ] || { echo "the installed files are not all there" >&2; exit 1; }
+    [ "$end" != 0 ] || { echo "the installation ended before its files were seen" >&2; exit 1; }
     ns=$((end - start))
     if [ $best_ns = 0 ] || [ $ns -lt $best_ns ]; then best_ns=$ns; fi
   done
