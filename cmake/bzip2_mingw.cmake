@@ -33,4 +33,4 @@ target_include_directories(bz2_mingw PUBLIC ${VIZODIZ_BZIP2_SOURCE})
 # Decompression only, without the library's file functions and their stdio: the stub provides
 # bz_internal_error itself.
 target_compile_definitions(bz2_mingw PUBLIC BZ_NO_STDIO)
-target_compile_options(bz2_mingw PRIVATE -Os -ffunction-sections -fdata-sections -w)
+target_compile_options(bz2_mingw PRIVATE -Os -ffunction-sections -fno-asynchronous-unwind-tables -fno-ident -w)

@@ -2,17 +2,22 @@
 enable_language(RC)
 include(cmake/sources.cmake)
 include(cmake/bzip2_mingw.cmake)
+include(cmake/zlib_mingw.cmake)
 
 # The programs run one thread: a function-local static needs no lock, and without the lock no
-# part of the C++ run time's exception support is linked in.
-set(stub_compile_options -Os -fno-exceptions -fno-rtti -fno-threadsafe-statics -ffunction-sections -fdata-sections
-    -fno-asynchronous-unwind-tables -Wall -Wextra)
+# part of the C++ run time's exception support is linked in. No -fdata-sections: for PE targets
+# GCC then gives every zero-filled variable a .data$ section of its own, so its zeros are stored
+# in the file (a 32 KB buffer costs 32 KB of program); without it they stay in .bss.
+# Windows guarantees a 32-bit program a stack aligned to 4 bytes only, and no code here needs
+# more: functions do not keep it aligned to 16 (-mpreferred-stack-boundary=2).
+set(stub_compile_options -Os -fno-exceptions -fno-rtti -fno-threadsafe-statics -ffunction-sections
+    -fno-asynchronous-unwind-tables -mpreferred-stack-boundary=2 -fno-ident -Wall -Wextra)
 
 add_library(vizodiz_stub_core STATIC ${VIZODIZ_CORE_SOURCES} ${VIZODIZ_WIN32_PLATFORM_SOURCES})
 target_include_directories(vizodiz_stub_core PUBLIC src)
 target_compile_definitions(vizodiz_stub_core PUBLIC VIZODIZ_WIN32=1 WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 target_compile_options(vizodiz_stub_core PRIVATE ${stub_compile_options})
-target_link_libraries(vizodiz_stub_core PUBLIC /usr/i686-w64-mingw32/lib/libz.a bz2_mingw)
+target_link_libraries(vizodiz_stub_core PUBLIC zlib_mingw bz2_mingw)
 
 add_executable(vizodiz-stub WIN32 ${VIZODIZ_ENTRY_SOURCE} resources/stub.rc)
 target_compile_options(vizodiz-stub PRIVATE ${stub_compile_options})
@@ -93,3 +98,8 @@ if(WIXL)
 else()
   message(STATUS "wixl not found: no test MSI for tests/wine/programs_compare.sh (scripts/setup.sh installs it)")
 endif()
+
+# The installer's own code is optimised across its files at link time (-flto): functions called
+# from one place are inlined and what no program calls is dropped. The C libraries are not.
+set_property(TARGET vizodiz_stub_core vizodiz-stub vizodiz-uninstall registry_probe file_probe
+             PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
