@@ -18,6 +18,8 @@ struct UserPort {
   // Enables or disables the wizard's button bar (disabled while a started program is waited
   // for, so that no page action can start meanwhile).
   void (*enableButtonBar)(bool enable);
+  // Shows the progress page's texts for the download phase (true) or for the copying (false).
+  void (*showInstallPhase)(bool downloading);
 };
 
 // Sets the port (null: the silent port, which shows nothing and answers every message with 0:
@@ -30,3 +32,4 @@ void SetProgress(uint32_t percent);
 void SetProgressFile(const char* path);
 void PumpMessages(bool wait);
 void EnableButtonBar(bool enable);
+void ShowInstallPhase(bool downloading);

@@ -1,6 +1,7 @@
 #include "startup/installer_session.h"
 
 #include "common/run_state.h"
+#include "install/downloads.h"
 #include "install/install_state.h"
 #include "install/language_folder.h"
 #include "install/prechecks.h"
@@ -13,6 +14,7 @@
 
 void ResetInstallerState() {
   ResetInstallState();  // the kept temporary names point into the package's file lists
+  ResetDownloadState();  // so does the download list
   FreePackage();
   ResetRunState();
   ResetDataStream();

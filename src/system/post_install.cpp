@@ -33,7 +33,7 @@ bool FinishInstallation() {
   if (g_run.installStatus != 0 || !g_install.installing) DeletePendingFiles();
   else CompleteDeferredFiles();
   CloseDataStream();
-  ReleaseDownloadLibrary();
+  CloseDownloadConnection();
   if (g_run.installStatus == 0) {
     if (g_text.uninstallerPath[0]) WriteUninstallLog();
     else CreateShortcuts(plat::InvalidFile());
@@ -56,7 +56,7 @@ bool FinishInstallation() {
 
 void AbortInstallation() {
   CloseDataStream();
-  ReleaseDownloadLibrary();
+  CloseDownloadConnection();
   DeletePendingFiles();
   g_install.installing = false;
 }

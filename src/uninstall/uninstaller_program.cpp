@@ -97,7 +97,7 @@ void LetMessagesThrough(bool wait) {
 
 void NoButtonBar(bool) {}
 
-const UserPort kProgramPort = {AskUser, ShowPercent, ShowItem, LetMessagesThrough, NoButtonBar};
+const UserPort kProgramPort = {AskUser, ShowPercent, ShowItem, LetMessagesThrough, NoButtonBar, nullptr};
 
 // Reads the program's own file for its texts; an unreadable file leaves them empty (the
 // removal reports a damaged log itself).

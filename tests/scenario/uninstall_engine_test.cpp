@@ -89,7 +89,7 @@ struct ScriptedUser {
 std::deque<int> ScriptedUser::answers;
 std::vector<std::string> ScriptedUser::asked;
 const UserPort kScriptedPort = {ScriptedUser::Show, ScriptedUser::Progress, ScriptedUser::File, ScriptedUser::Pump,
-                                ScriptedUser::Bar};
+                                ScriptedUser::Bar, nullptr};
 
 const UninstallOptions kSilent = {true, false};
 const UninstallOptions kAsking = {false, false};
