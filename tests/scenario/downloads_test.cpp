@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -203,6 +204,21 @@ TEST_F(Downloads, ARefusedConnectionStopsWithTheAddress) {
   BuildFor(prefix);
   WizardRun run = RunIt();
   ExpectStoppedAt(run, prefix + bigName_);
+}
+
+// https: the system's certificate checks are on, so a server whose certificate nobody vouches
+// for (one it made for itself) is refused before any data arrive.
+TEST_F(Downloads, AnUntrustedCertificateIsRefused) {
+  const std::string certificate = Path("server-certificate.pem"), key = Path("server-key.pem");
+  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1"
+                           " -days 2 -keyout '" + key + "' -out '" + certificate + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0) << make;
+  TestWebServer server(certificate, key);
+  BuildFor(server.Url("/data/"));
+  Publish(server);
+  WizardRun run = RunIt();
+  ExpectStoppedAt(run, server.Url("/data/" + bigName_));
+  EXPECT_EQ(server.Requests("/data/" + bigName_), 0) << "no request is sent over a refused connection";
 }
 
 // A data file that holds other sound data of the same length: the file's checksum differs, and

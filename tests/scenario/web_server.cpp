@@ -20,21 +20,30 @@ std::string ReadHostFile(const std::string& path) {
 
 }  // namespace
 
-TestWebServer::TestWebServer() {
-  server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) { Handle(request, response); });
-  port_ = server_.bind_to_any_port("127.0.0.1");
+TestWebServer::TestWebServer(const std::string& certificate, const std::string& key) {
+  if (certificate.empty()) {
+    server_ = std::make_unique<httplib::Server>();
+    scheme_ = "http";
+  } else {
+    auto secure = std::make_unique<httplib::SSLServer>(certificate.c_str(), key.c_str());
+    if (!secure->is_valid()) throw std::runtime_error("the test web server cannot use the certificate " + certificate);
+    server_ = std::move(secure);
+    scheme_ = "https";
+  }
+  server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) { Handle(request, response); });
+  port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("the test web server cannot listen on 127.0.0.1");
-  thread_ = std::thread([this] { server_.listen_after_bind(); });
-  while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TestWebServer::~TestWebServer() {
-  server_.stop();
+  server_->stop();
   thread_.join();
 }
 
 std::string TestWebServer::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return scheme_ + "://127.0.0.1:" + std::to_string(port_) + path;
 }
 
 void TestWebServer::Serve(const std::string& path, const std::string& content, Behaviour behaviour) {

@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,13 +18,14 @@ class TestWebServer {
     kSlow,           // 256 bytes every 10 ms
   };
 
-  TestWebServer();
+  // A plain http server; with a certificate and its key (PEM files), an https server.
+  TestWebServer(const std::string& certificate = "", const std::string& key = "");
   ~TestWebServer();
   TestWebServer(const TestWebServer&) = delete;
   TestWebServer& operator=(const TestWebServer&) = delete;
 
   int port() const { return port_; }
-  // "http://127.0.0.1:PORT" followed by path (which starts with '/').
+  // "http://127.0.0.1:PORT" (or https) followed by path (which starts with '/').
   std::string Url(const std::string& path) const;
 
   // Serves content at path ("/data/16.bin").
@@ -46,7 +48,8 @@ class TestWebServer {
   };
   void Handle(const httplib::Request& request, httplib::Response& response);
 
-  httplib::Server server_;
+  std::unique_ptr<httplib::Server> server_;
+  std::string scheme_;
   std::thread thread_;
   int port_ = 0;
   mutable std::mutex mutex_;
