@@ -318,6 +318,31 @@ TEST_F(Downloads, CancelDuringATransferStopsIt) {
   EXPECT_FALSE(DownloadFolderLeft());
 }
 
+// A patch is applied to its base's content: when the base's data are downloaded, the download
+// phase fetches them for the patch entry, even where the base entry itself is not installed
+// (here: install-if-absent, and the file is there).
+TEST_F(Downloads, APatchEntryListsItsDownloadedBase) {
+  TestWebServer server;
+  json base = File("base.txt", kBig, true);
+  base["flags"] = {"download", "onlyIfAbsent"};
+  json patched = {{"path", "patched.txt"},
+                  {"patch", {{"data", {{"text", "patch"}}}, {"base", "base.txt"}, {"result", {{"text", "new"}}}}}};
+  json manifest = Manifest(server.Url("/data/"));
+  manifest["files"] = {base, patched};
+  ASSERT_EQ(Build(manifest), "");
+  std::string bin;
+  for (const auto& file : std::filesystem::directory_iterator(Path("out/setup-download"))) {
+    bin = file.path().filename().string();
+    server.Serve("/data/" + bin, testpkg::ReadFile(file.path().string()));
+  }
+  prepare_ = [](TestMachine& m) { m.WriteFile(InFolder("base.txt"), "installed before"); };
+  setupBytes_ = testpkg::ReadFile(setup());
+  RunIt();
+  EXPECT_EQ(server.Requests("/data/" + bin), 1);
+  EXPECT_EQ(machine().ReadFile(InFolder("base.txt")), "installed before");
+  EXPECT_FALSE(DownloadFolderLeft());
+}
+
 // The download folder is "zuvozu" with the first number free; one left by an earlier run stays.
 TEST_F(Downloads, TheDownloadFolderTakesTheFirstFreeNumber) {
   TestWebServer server;
