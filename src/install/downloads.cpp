@@ -120,7 +120,7 @@ bool FetchFile(const char* localName, const char* url, uint32_t expectedLength, 
   return ok;
 }
 
-// The download folder exists (it is created the first time): false with status 12 or 17.
+// The download folder exists (it is created the first time): false with status 17.
 bool MakeDownloadFolder() {
   if (g_download.folder[0]) return true;
   char path[plat::kMaxPath];
