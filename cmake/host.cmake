@@ -4,6 +4,8 @@ find_package(ZLIB REQUIRED)
 find_package(BZip2 REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(GTest REQUIRED)
+# The simulated machine's network client.
+find_package(CURL REQUIRED)
 
 set(host_warnings -Wall -Wextra -Wno-unused-parameter)
 
@@ -19,7 +21,7 @@ add_library(vizodiz_core STATIC ${VIZODIZ_CORE_SOURCES} ${VIZODIZ_ENTRY_SOURCE} 
 target_include_directories(vizodiz_core PUBLIC src)
 target_compile_definitions(vizodiz_core PUBLIC VIZODIZ_SIM=1)
 target_compile_options(vizodiz_core PRIVATE ${host_warnings})
-target_link_libraries(vizodiz_core PUBLIC ZLIB::ZLIB BZip2::BZip2 nlohmann_json::nlohmann_json)
+target_link_libraries(vizodiz_core PUBLIC ZLIB::ZLIB BZip2::BZip2 nlohmann_json::nlohmann_json CURL::libcurl)
 # The fuzz targets are guided by the coverage of the code they run: the installer's, in the core
 # library (the sanitizers' runtime answers the coverage calls in programs that do not fuzz).
 if(VIZODIZ_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

@@ -93,6 +93,7 @@ set(VIZODIZ_WIN32_PLATFORM_SOURCES
   src/platform/win32/drawing.cpp
   src/platform/win32/shell.cpp
   src/platform/win32/process.cpp
+  src/platform/win32/network.cpp
 )
 
 set(VIZODIZ_SIM_PLATFORM_SOURCES
@@ -124,4 +125,5 @@ set(VIZODIZ_SIM_PLATFORM_SOURCES
   src/platform/sim/code_page.cpp
   src/platform/sim/process.cpp
   src/platform/sim/programs.cpp
+  src/platform/sim/network.cpp
 )

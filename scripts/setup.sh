@@ -6,6 +6,7 @@ set -euo pipefail
 need_pkgs=(
   build-essential cmake ninja-build pkg-config dpkg-dev file clang libclang-rt-14-dev
   zlib1g-dev libbz2-dev libgtest-dev nlohmann-json3-dev
+  libcurl4-openssl-dev libcpp-httplib-dev
   mingw-w64
   wine wine32:i386 fonts-wine xvfb x11-apps imagemagick
   liblnk-utils fonts-dejavu-core

@@ -7,8 +7,9 @@ void SilentProgress(uint32_t) {}
 void SilentFile(const char*) {}
 void SilentPump(bool) {}
 void SilentButtonBar(bool) {}
+void SilentPhase(bool) {}
 
-const UserPort kSilentPort = {SilentMessage, SilentProgress, SilentFile, SilentPump, SilentButtonBar, nullptr};
+const UserPort kSilentPort = {SilentMessage, SilentProgress, SilentFile, SilentPump, SilentButtonBar, SilentPhase, nullptr};
 const UserPort* g_port = &kSilentPort;
 
 }  // namespace
@@ -20,6 +21,9 @@ void SetProgress(uint32_t percent) { g_port->setProgress(percent); }
 void SetProgressFile(const char* path) { g_port->setProgressFile(path); }
 void PumpMessages(bool wait) { g_port->pumpMessages(wait); }
 void EnableButtonBar(bool enable) { g_port->enableButtonBar(enable); }
+void ShowInstallPhase(bool downloading) {
+  if (g_port->showInstallPhase) g_port->showInstallPhase(downloading);  // ports without a progress page leave it out
+}
 
 int AskEachOrAll(const char* text, const char* const labels[4]) {
   if (g_port->askEachOrAll) return g_port->askEachOrAll(text, labels);

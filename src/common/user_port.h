@@ -18,6 +18,8 @@ struct UserPort {
   // Enables or disables the wizard's button bar (disabled while a started program is waited
   // for, so that no page action can start meanwhile).
   void (*enableButtonBar)(bool enable);
+  // Shows the progress page's texts for the download phase (true) or for the copying (false).
+  void (*showInstallPhase)(bool downloading);
   // A question about one item of many, with four buttons labelled labels[0..3]: Yes, Yes to all,
   // No, No to all. The answer is one of EachOrAllAnswer. Null in a port that has no such
   // question: it is then asked with Yes and No.
@@ -36,4 +38,5 @@ void SetProgress(uint32_t percent);
 void SetProgressFile(const char* path);
 void PumpMessages(bool wait);
 void EnableButtonBar(bool enable);
+void ShowInstallPhase(bool downloading);
 int AskEachOrAll(const char* text, const char* const labels[4]);

@@ -8,6 +8,7 @@
 #include "common/run_state.h"
 #include "common/user_port.h"
 #include "install/destinations.h"
+#include "install/downloads.h"
 #include "install/install_log.h"
 #include "install/install_state.h"
 #include "install/install_status.h"
@@ -28,11 +29,15 @@ namespace {
 constexpr char kTemporarySuffix[] = ".$$A";
 constexpr uint32_t kRegistrationKindMask = entry_flag2::kRegistryScript | entry_flag2::kTypeLibrary;
 constexpr int kAskDataError = 32;
-// Windows' "The request is not supported": downloaded and patch entries, which this build
-// cannot produce, stop the installation with it rather than being passed over.
+// Windows' "The request is not supported": patch entries, which this build cannot produce, stop
+// the installation with it rather than being passed over.
 constexpr uint32_t kErrorNotSupported = 50;
 
 bool OsAllows(const FileEntry& e) { return (e.flags & g_startup.osClass) != 0; }
+
+uint32_t RangeStart(uint32_t index) {
+  return g_install.entryCount ? static_cast<uint32_t>(uint64_t(index) * 100 / g_install.entryCount) : 0;
+}
 
 uint32_t RangeEnd(uint32_t index) {
   return g_install.entryCount ? static_cast<uint32_t>((uint64_t(index) + 1) * 100 / g_install.entryCount) : 100;
@@ -55,13 +60,18 @@ void LogFile(const char* what) {
   if (InstallLogOpen()) LogLine({"file ", g_text.sharedPath, ": ", what});
 }
 
-// Ends the step: the temporary file, when one is pending, is closed and deleted.
-bool Stop(plat::FileHandle* temporary) {
+void CloseIfOpen(plat::FileHandle* file) {
+  if (*file == plat::InvalidFile()) return;
+  CloseFile(*file);
+  *file = plat::InvalidFile();
+}
+
+// Ends the step: the downloaded data file is closed, and the temporary file, when one is
+// pending, is closed and deleted.
+bool Stop(plat::FileHandle* temporary, plat::FileHandle* downloaded) {
   if (g_text.sharedPath[0]) LogFile("not installed");
-  if (*temporary != plat::InvalidFile()) {
-    CloseFile(*temporary);
-    *temporary = plat::InvalidFile();
-  }
+  CloseIfOpen(downloaded);
+  CloseIfOpen(temporary);
   if (g_text.secondPath[0]) {
     plat::DeletePath(g_text.secondPath);
     g_text.secondPath[0] = 0;
@@ -100,8 +110,17 @@ void ReportUnpackFailure(int result, const char* readSubject, const char* writeS
     StatusFromUnpack(result, readSubject, writeSubject);
 }
 
+// The entry's data: its downloaded file (open at the start of the data), or else the data stream
+// positioned at the entry's data offset. Null with the status set when the stream cannot be
+// positioned.
+plat::FileHandle* DataSource(const FileEntry& e, plat::FileHandle* downloaded) {
+  if (*downloaded != plat::InvalidFile()) return downloaded;
+  if (StatusFromStream(SeekData(e.dataOffset)) != 0) return nullptr;
+  return &g_stream.volume;
+}
+
 // The uninstaller entry writes the uninstaller image and then its texts behind it.
-bool WriteUninstaller(const FileEntry& e, plat::FileHandle temporary) {
+bool WriteUninstaller(const FileEntry& e, plat::FileHandle temporary, plat::FileHandle* downloaded) {
   const Block& image = g_package.uninstallerImage;
   if (image.data) {
     if (WriteExact(temporary, image.data, image.size) != 0) {
@@ -110,11 +129,12 @@ bool WriteUninstaller(const FileEntry& e, plat::FileHandle temporary) {
       return false;
     }
   }
-  if (StatusFromStream(SeekData(e.dataOffset)) != 0) return false;
+  plat::FileHandle* source = DataSource(e, downloaded);
+  if (!source) return false;
   // The texts are not checked by size or checksum, but data that cannot be read or
   // decompressed, or that hold more than the entry's size, make an uninstaller that cannot
   // work: that stops the installation.
-  int result = UnpackToFile(temporary, &g_stream.volume, e.dataLength, e.size, nullptr, nullptr);
+  int result = UnpackToFile(temporary, source, e.dataLength, e.size, nullptr, nullptr);
   if (result != kUnpackOk) {
     ReportUnpackFailure(result, e.strings[0], g_text.secondPath);
     return false;
@@ -123,12 +143,13 @@ bool WriteUninstaller(const FileEntry& e, plat::FileHandle temporary) {
 }
 
 // Decompresses the entry's data into the temporary file and checks it.
-bool WriteFromStream(const FileEntry& e, plat::FileHandle* temporary) {
-  if (StatusFromStream(SeekData(e.dataOffset)) != 0) return false;
+bool WriteEntryData(const FileEntry& e, plat::FileHandle* temporary, plat::FileHandle* downloaded) {
+  plat::FileHandle* source = DataSource(e, downloaded);
+  if (!source) return false;
   // Never more than the entry's size is written: a stream that holds more is damaged.
   uint64_t size = 0;
   uint32_t checksum = 0;
-  int result = UnpackToFile(*temporary, &g_stream.volume, e.dataLength, e.size, &size, &checksum);
+  int result = UnpackToFile(*temporary, source, e.dataLength, e.size, &size, &checksum);
   if (result != kUnpackOk) {
     ReportUnpackFailure(result, e.strings[0], e.strings[0]);
     return false;
@@ -178,9 +199,9 @@ void FollowUps(FileEntry& e) {
   if (e.flags & entry_flag::kNoCancelAfter) g_install.noCancel = true;
 }
 
-// Downloaded and patch entries need parts that this build does not have.
+// Patch entries need a part that this build does not have.
 bool Unsupported(const FileEntry& e, uint16_t kind) {
-  if (!(e.flags & entry_flag::kDownload) && !(kind & entry::kPatchEntry)) return false;
+  if (!(kind & entry::kPatchEntry)) return false;
   g_run.savedSystemError = kErrorNotSupported;
   SetInstallStatus(kStatusSystemError, e.strings[0]);
   return true;
@@ -220,7 +241,11 @@ bool CopyFromSourceFolder(const char* target, const char* setupProgramPath, cons
 }
 
 bool InstallStep() {
-  plat::FileHandle temporary = plat::InvalidFile();
+  if (g_install.downloadPhase) {
+    DownloadStep step = DownloadPhaseStep();
+    if (step != kDownloadsDone) return step == kDownloadedOne;
+  }
+  plat::FileHandle temporary = plat::InvalidFile(), downloaded = plat::InvalidFile();
   for (;;) {
     g_text.secondPath[0] = 0;
     FileEntry e;
@@ -263,24 +288,30 @@ bool InstallStep() {
       if (!ChooseTemporaryName()) {
         SetInstallStatus(kStatusCannotCreate, g_text.sharedPath);
         g_text.secondPath[0] = 0;  // the last name tried is an earlier run's file, not this one's
-        return Stop(&temporary);
+        return Stop(&temporary, &downloaded);
       }
       if (e.flags & entry_flag::kCopyFromSource) {
-        if (!CopyFromSourceFolder(g_text.secondPath, g_text.setupProgramPath, e.strings[0])) return Stop(&temporary);
+        if (!CopyFromSourceFolder(g_text.secondPath, g_text.setupProgramPath, e.strings[0]))
+          return Stop(&temporary, &downloaded);
       } else {
-        if (Unsupported(e, kind)) return Stop(&temporary);
+        if (Unsupported(e, kind)) return Stop(&temporary, &downloaded);
+        if (e.flags & entry_flag::kDownload) {
+          // Found again in the download folder (or fetched now) over the first half of the range.
+          const uint32_t start = RangeStart(index);
+          downloaded = DownloadEntry(e, start, start + (RangeEnd(index) - start) / 2);
+          if (downloaded == plat::InvalidFile()) return Stop(&temporary, &downloaded);
+        }
         temporary = CreateAlways(g_text.secondPath);
         if (temporary == plat::InvalidFile()) {
           SetInstallStatus(kStatusCannotCreate, g_text.secondPath);
           g_text.secondPath[0] = 0;  // nothing was created
-          return Stop(&temporary);
+          return Stop(&temporary, &downloaded);
         }
-        bool written = (kind & entry::kUninstallerEntry) ? WriteUninstaller(e, temporary) : WriteFromStream(e, &temporary);
-        if (!written) return Stop(&temporary);
-        if (temporary != plat::InvalidFile()) {
-          CloseFile(temporary);
-          temporary = plat::InvalidFile();
-        }
+        bool written = (kind & entry::kUninstallerEntry) ? WriteUninstaller(e, temporary, &downloaded)
+                                                         : WriteEntryData(e, &temporary, &downloaded);
+        if (!written) return Stop(&temporary, &downloaded);
+        CloseIfOpen(&temporary);
+        CloseIfOpen(&downloaded);
       }
       if (e.destination == kDestFonts && FileExists(g_text.sharedPath)) {
         RemoveFont(e);
@@ -289,7 +320,7 @@ bool InstallStep() {
       if (e.destination == kDestSharedSystem || (e.flags & entry_flag::kSelfRegister)) {
         if (!KeepFile(e.raw, g_text.secondPath)) {
           SetInstallStatus(kStatusOutOfMemory, g_text.sharedPath);
-          return Stop(&temporary);
+          return Stop(&temporary, &downloaded);
         }
         SetEntryResult(e, kResultDeferred);
       } else if (locked) {
@@ -299,12 +330,12 @@ bool InstallStep() {
       }
       if (EntryResult(e) == kResultDenied) {
         SetInstallStatus(kStatusAccessDenied, g_text.sharedPath);
-        return Stop(&temporary);
+        return Stop(&temporary, &downloaded);
       }
       if (EntryResult(e) != kResultDeferred)
         ApplyAttributes(e, EntryResult(e) == kResultAtRestart ? g_text.secondPath : g_text.sharedPath);
     }
-    if (g_run.installStatus != 0) return Stop(&temporary);
+    if (g_run.installStatus != 0) return Stop(&temporary, &downloaded);
     g_text.secondPath[0] = 0;
     LogFile(ResultText(EntryResult(e)));
     if (kind & entry::kUninstallerEntry) SetEntryResult(e, kResultNone);

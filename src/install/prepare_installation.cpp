@@ -4,6 +4,7 @@
 #include "common/file_helpers.h"
 #include "common/run_state.h"
 #include "install/destinations.h"
+#include "install/downloads.h"
 #include "install/install_state.h"
 #include "install/install_status.h"
 #include "install/prechecks.h"
@@ -23,8 +24,17 @@ void WriteFlags(FileEntry& e) {
   WriteU32(e.raw + entry::kFlags, e.flags);
 }
 
-// The decisions made for every entry before the first file is written.
-void EntryPass() {
+// Lists an entry whose data must be downloaded and switches the download phase on: false when
+// there is no memory for the list.
+bool ListDownload(const FileEntry& e) {
+  g_install.downloadPhase = true;
+  return AddToDownloadList(e);
+}
+
+// The decisions made for every entry before the first file is written: false when memory for
+// the download list runs out.
+bool EntryPass() {
+  ClearDownloadList();
   FileListWalk walk;
   BeginActiveFileList(&walk);
   FileEntry e;
@@ -49,9 +59,18 @@ void EntryPass() {
     if ((e.flags & (entry_flag::kCompareVersion | entry_flag::kCompareLanguage)) && KeepExistingByVersion(e)) {
       e.flags |= entry_flag::kOnlyIfAbsent;
       WriteFlags(e);
+      continue;
     }
-    // Downloaded entries are not part of this build: the installation loop stops at them.
+    if ((e.flags & entry_flag::kDownload) && !ListDownload(e)) return false;
+    // A patch is applied to its base's content, which must be downloaded too when it is.
+    FileEntry base;
+    if ((e.kind & entry::kPatchEntry) && FindBaseEntry(e, &base) && (base.flags & entry_flag::kDownload) &&
+        !ListDownload(base))
+      return false;
   }
+  if (g_download.count) RewindDownloadList();
+  else g_install.downloadPhase = false;
+  return true;
 }
 
 // The setup header's display flags ask for the installations of the other languages to be
@@ -97,7 +116,10 @@ bool PrepareInstallation() {
     g_prechecks.destinationPassed = true;
   }
   RemoveEarlierInstallations();
-  EntryPass();
+  if (!EntryPass()) {
+    SetInstallStatus(kStatusOutOfMemory, nullptr);
+    return false;
+  }
   if (!OpenDataStream()) {
     SetInstallStatus(kStatusCannotOpen, g_text.packagePath);
     return false;

@@ -75,6 +75,15 @@ void BeginActiveFileList(FileListWalk* walk) {
   BeginFileList(a >= 0 && a < kMaxLanguages ? g_package.fileLists[a] : kNoList, walk);
 }
 
+bool FindBaseEntry(const FileEntry& patch, FileEntry* base) {
+  if (patch.listNumber >= kMaxLanguages) return false;
+  FileListWalk walk;
+  BeginFileList(g_package.fileLists[patch.listNumber], &walk);
+  for (uint32_t i = 0; NextEntry(&walk, base); ++i)
+    if (i == patch.position) return true;
+  return false;
+}
+
 bool CheckFileList(const Block& list, uint32_t* count) {
   if (!list.data || list.size < file_list::kEntries) return false;
   FileListWalk walk;

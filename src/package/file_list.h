@@ -47,6 +47,10 @@ void BeginActiveFileList(FileListWalk* walk);
 // entry that does not fit it, which ends the walk).
 bool NextEntry(FileListWalk* walk, FileEntry* out);
 
+// The base entry of a patch entry: the entry at the patch's position in the file list its list
+// number names. False when that list holds no entry there.
+bool FindBaseEntry(const FileEntry& patch, FileEntry* base);
+
 // Checks a whole file list: the count, then that many entries each inside the list with its
 // fixed part, optional blocks and strings. Bytes after the last entry are ignored. True with
 // *count set for a sound list.

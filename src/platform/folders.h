@@ -66,5 +66,9 @@ bool RemoveFolder(const char* path);
 // "..", and every entry is one of the count names (compared without regard to case); false for
 // any other content or no such folder.
 bool FolderHoldsOnly(const char* folder, const char* const* names, uint32_t count);
+// FindFirstFileA / FindNextFileA over folder\*suffix: deletes every file whose name ends in the
+// suffix (compared without regard to case; folders are left alone). False when one could not be
+// deleted.
+bool DeleteFilesWithSuffix(const char* folder, const char* suffix);
 
 }  // namespace plat

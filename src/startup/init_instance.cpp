@@ -4,6 +4,7 @@
 
 #include "common/checksum.h"
 #include "common/run_state.h"
+#include "install/downloads.h"
 #include "platform/system.h"
 #include "system/os_class.h"
 
@@ -48,6 +49,7 @@ int InitInstance(plat::InstanceHandle instance) {
 }
 
 void ExitInstance() {
+  RemoveDownloadFolder();
   if (g_startup.richEditLibrary) plat::FreeSystemLibrary(g_startup.richEditLibrary);
   g_startup.richEditLibrary = nullptr;
   if (g_startup.themeLibrary) plat::FreeSystemLibrary(g_startup.themeLibrary);

@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 #include "common/run_state.h"
+#include "install/downloads.h"
 #include "install/install_log.h"
 #include "install/install_state.h"
 #include "install/language_folder.h"
@@ -16,6 +17,7 @@
 void ResetInstallerState() {
   CloseInstallLog();
   ResetInstallState();  // the kept temporary names point into the package's file lists
+  ResetDownloadState();  // so does the download list
   FreePackage();
   ResetRunState();
   ResetDataStream();

@@ -65,6 +65,6 @@ int DefaultAnswer(uint32_t type) {
 }
 
 void UseQuietPort() {
-  static const UserPort kQuietPort = {QuietMessage, QuietProgress, QuietProgressFile, QuietPump, QuietButtonBar, nullptr};
+  static const UserPort kQuietPort = {QuietMessage, QuietProgress, QuietProgressFile, QuietPump, QuietButtonBar, nullptr, nullptr};
   SetUserPort(&kQuietPort);
 }

@@ -35,7 +35,7 @@ bool FinishInstallation() {
   if (g_run.installStatus != 0 || !g_install.installing) DeletePendingFiles();
   else CompleteDeferredFiles();
   CloseDataStream();
-  ReleaseDownloadLibrary();
+  CloseDownloadConnection();
   if (g_run.installStatus == 0) {
     if (g_text.uninstallerPath[0]) WriteUninstallLog();
     else CreateShortcuts(plat::InvalidFile());
@@ -78,7 +78,7 @@ void SettleInstallOutcome() {
 
 void AbortInstallation() {
   CloseDataStream();
-  ReleaseDownloadLibrary();
+  CloseDownloadConnection();
   DeletePendingFiles();
   g_install.installing = false;
 }

@@ -140,7 +140,7 @@ void LetMessagesThrough(bool wait) {
 
 void NoButtonBar(bool) {}
 
-const UserPort kProgramPort = {AskUser, ShowPercent, ShowItem, LetMessagesThrough, NoButtonBar, AskEachOrAllUser};
+const UserPort kProgramPort = {AskUser, ShowPercent, ShowItem, LetMessagesThrough, NoButtonBar, nullptr, AskEachOrAllUser};
 
 // The texts the program shows, from its log (left empty when the log has none).
 void TakeTexts(const UninstallLog& log) {

@@ -15,6 +15,6 @@ int WizardShowMessage(const char* text, uint32_t type) {
 
 void UseWizardPort() {
   static const UserPort kWizardPort = {WizardShowMessage, WizardSetProgress, WizardSetProgressFile,
-                                       WizardPumpMessages, WizardEnableButtonBar, nullptr};
+                                       WizardPumpMessages, WizardEnableButtonBar, WizardShowInstallPhase, nullptr};
   SetUserPort(&kWizardPort);
 }

@@ -2,8 +2,10 @@
 
 #include "common/format.h"
 #include "common/paths.h"
+#include "package/settings.h"
 #include "wizard/markup_text.h"
 #include "wizard/shorten_path.h"
+#include "wizard/wizard_state.h"
 
 using namespace plat;
 
@@ -12,6 +14,8 @@ namespace {
 constexpr int kIdCurrentFile = 1008;
 constexpr int kIdProgressBar = 1009;
 constexpr int kIdPercentage = 1010;
+constexpr int kIdPageMessage = 1001;
+constexpr int kGroupProgressTexts = 5;
 
 struct ProgressState {
   WindowHandle page;
@@ -57,4 +61,11 @@ void WizardSetProgressFile(const char* path) {
   CopyText(shown, path, sizeof shown);
   ShortenPath(shown, 30);
   SetMarkupText(DialogItem(g_progress.page, kIdCurrentFile), shown);
+}
+
+void WizardShowInstallPhase(bool downloading) {
+  if (!g_progress.page) return;
+  if (g_wizard.banner)
+    SetMarkupText(DialogItem(g_wizard.banner, kIdPageSubtitle), GetString(kGroupProgressTexts, downloading ? 4 : 1));
+  SetMarkupText(DialogItem(g_progress.page, kIdPageMessage), GetString(kGroupProgressTexts, downloading ? 5 : 3));
 }

@@ -16,3 +16,7 @@ void WizardSetProgress(uint32_t percent);
 uint32_t CurrentProgress();
 // Shows a file's path, shortened to 30 characters, as the current file.
 void WizardSetProgressFile(const char* path);
+// The texts of the installation's phase on the progress page: the banner's subtitle and the
+// page's message, string (5, 4) and (5, 5) while files are downloaded, (5, 1) and (5, 3) while
+// they are copied.
+void WizardShowInstallPhase(bool downloading);

@@ -49,6 +49,9 @@ const MachineFolders& Folders() {
       d["capacity"] = kCapacity;
       d["fills_after"] = kFillsAfter;
     }
+    // No network client: the download name prefix of an input is any address, and the fuzzer
+    // must not reach servers (local "file://" copies stay on the machine and are still run).
+    j["missing_libraries"].push_back("wininet.dll");
     std::ofstream(fs::path(f.pristine) / "machine.json") << j.dump(2);
     static std::string root = pattern;
     atexit([] {

@@ -240,7 +240,7 @@ TEST_F(LoadedPrograms, WaitingKeepsTheMessagesFlowingWithTheButtonBarDisabled) {
   static const UserPort port = {
       [](const char*, uint32_t) { return 0; }, [](uint32_t) {}, [](const char*) {},
       [](bool wait) { g_calls->calls.push_back(wait ? "pump and wait" : "pump"); },
-      [](bool enable) { g_calls->calls.push_back(enable ? "enable" : "disable"); }, nullptr};
+      [](bool enable) { g_calls->calls.push_back(enable ? "enable" : "disable"); }, nullptr, nullptr};
   SetUserPort(&port);
   const uint32_t before = plat::TickCount();
   ASSERT_TRUE(RunProgram("C:\\Apps\\Tool\\tool.exe", "", true));

@@ -95,7 +95,7 @@ std::vector<std::string> ScriptedUser::labels;
 std::deque<int> ScriptedUser::answers;
 std::vector<std::string> ScriptedUser::asked;
 const UserPort kScriptedPort = {ScriptedUser::Show, ScriptedUser::Progress, ScriptedUser::File, ScriptedUser::Pump,
-                                ScriptedUser::Bar, ScriptedUser::EachOrAll};
+                                ScriptedUser::Bar, nullptr, ScriptedUser::EachOrAll};
 
 const UninstallOptions kSilent = {true, false};
 const UninstallOptions kAsking = {false, false};

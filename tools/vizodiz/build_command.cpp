@@ -57,5 +57,9 @@ int BuildCommand(const std::vector<std::string>& args) {
   printf("wrote %s: %u file entries, %llu bytes of file data\n", result.files[0].c_str(), result.fileEntries,
          static_cast<unsigned long long>(result.dataSize));
   for (size_t i = 1; i < result.files.size(); ++i) printf("      %s\n", result.files[i].c_str());
+  if (!result.downloadFolder.empty())
+    printf("publish the files of %s at %s (the installer fetches %s<offset>.bin)\n", result.downloadFolder.c_str(),
+           result.downloadPrefix.c_str(), result.downloadPrefix.c_str());
+  for (const std::string& warning : result.warnings) fprintf(stderr, "vizodiz build: warning: %s\n", warning.c_str());
   return 0;
 }

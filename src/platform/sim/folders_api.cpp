@@ -280,6 +280,32 @@ bool FolderHoldsOnly(const char* folder, const char* const* names, uint32_t coun
   return named && others == 0;
 }
 
+bool DeleteFilesWithSuffix(const char* folder, const char* suffix) {
+  sim::HostPath dir;
+  if (sim::ResolvePath(folder, &dir) != 0 || !dir.exists || !dir.isDirectory) return true;
+  int opened = sim::OpenBelowDrive(dir, O_RDONLY | O_DIRECTORY);
+  DIR* listing = opened >= 0 ? fdopendir(opened) : nullptr;
+  if (!listing) {
+    if (opened >= 0) close(opened);
+    return false;
+  }
+  std::vector<std::string> names;
+  const size_t suffixLength = strlen(suffix);
+  while (dirent* e = readdir(listing)) {
+    const std::string name = e->d_name;
+    if (name.size() >= suffixLength && sim::SameName(name.substr(name.size() - suffixLength), suffix))
+      names.push_back(name);
+  }
+  closedir(listing);
+  bool all = true;
+  for (const std::string& name : names) {
+    const std::string path = std::string(folder) + "\\" + name;
+    if (FileAttributes(path.c_str()) & kAttributeDirectory) continue;
+    if (!DeletePath(path.c_str())) all = false;
+  }
+  return all;
+}
+
 void GetLocalTimeNow(LocalTime* time) { *time = sim::Current().localTime; }
 
 }  // namespace plat

@@ -93,4 +93,32 @@ bool FolderHoldsOnly(const char* folder, const char* const* names, uint32_t coun
   return named && others == 0;
 }
 
+bool DeleteFilesWithSuffix(const char* folder, const char* suffix) {
+  char path[kMaxPath];
+  const int folderLength = lstrlenA(folder), suffixLength = lstrlenA(suffix);
+  if (folderLength + 2 + suffixLength >= static_cast<int>(sizeof path)) return false;
+  lstrcpyA(path, folder);
+  lstrcatA(path, "\\*");
+  lstrcatA(path, suffix);
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA(path, &data);
+  if (find == INVALID_HANDLE_VALUE) return true;
+  bool all = true;
+  do {
+    // The pattern also matches by the short name: only the long name counts.
+    const int nameLength = lstrlenA(data.cFileName);
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || nameLength < suffixLength ||
+        lstrcmpiA(data.cFileName + nameLength - suffixLength, suffix) != 0)
+      continue;
+    if (folderLength + 1 + nameLength >= static_cast<int>(sizeof path)) {
+      all = false;
+      continue;
+    }
+    lstrcpyA(path + folderLength + 1, data.cFileName);
+    if (!DeleteFileA(path)) all = false;
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+  return all;
+}
+
 }  // namespace plat

@@ -27,7 +27,10 @@ intptr_t VZ_WINAPI ProgressPageProc(WindowHandle page, uint32_t message, uintptr
     SetButtonCaption(4, 5);
     if (g_wizard.buttonBar)
       if (WindowHandle cancel = DialogItem(g_wizard.buttonBar, ::kIdCancel)) SetFocusTo(cancel);
-    if (!previewing && !PrepareInstallation()) g_run.pageResult = kPageResultNext;
+    if (!previewing) {
+      if (!PrepareInstallation()) g_run.pageResult = kPageResultNext;
+      else if (g_install.downloadPhase) WizardShowInstallPhase(true);
+    }
     return 1;
   }
   if (message == kWmCommand && LowWord(wParam) == ::kIdCancel && !previewing && !g_install.noCancel) {

@@ -29,12 +29,20 @@ struct BuildResult {
   std::vector<std::string> files;  // the setup file, then the continuation volumes, then download files
   uint64_t dataSize = 0;           // bytes of the data stream
   uint32_t fileEntries = 0;        // over all languages
+  // Where the download files were written and the base address the installer fetches them
+  // from (<downloadPrefix><offset>.bin); both empty when no file's data is downloaded.
+  std::string downloadFolder, downloadPrefix;
+  std::vector<std::string> warnings;  // what the publisher should look at, the package is built
 };
 
 // Builds the package. Relative paths in the manifest are taken from manifestFolder. On
 // failure nothing that this call wrote is left behind.
 bool BuildPackage(const nlohmann::json& manifest, const std::string& manifestFolder,
                   const BuildOptions& options, std::string* error, BuildResult* result = nullptr);
+
+// What a publisher should know about a download name prefix: plain http://, an address the
+// installer cannot fetch, no separator at its end.
+std::vector<std::string> DownloadPrefixWarnings(const std::string& prefix);
 
 // <folder of the running executable>/win32/vizodiz-stub.exe
 std::string DefaultStubPath();

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -188,8 +189,9 @@ void WritePackage(const Package& p, const StreamLayout& layout, const BuildOptio
   }
   Close(out, names[volume]);
 
+  std::string folder;
   if (!layout.downloads.empty()) {
-    std::string folder = options.downloadFolder;
+    folder = options.downloadFolder;
     if (folder.empty()) folder = (fs::path(outPath).parent_path() / (fs::path(outPath).stem().string() + "-download")).string();
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
@@ -209,7 +211,33 @@ void WritePackage(const Package& p, const StreamLayout& layout, const BuildOptio
     result->dataSize = layout.size;
     result->fileEntries = 0;
     for (const Language& l : p.languages) result->fileEntries += static_cast<uint32_t>(l.files.size());
+    if (!layout.downloads.empty()) {
+      result->downloadFolder = folder;
+      result->downloadPrefix = p.header.downloadPrefix.value_or("");
+      result->warnings = DownloadPrefixWarnings(result->downloadPrefix);
+    }
   }
+}
+
+std::vector<std::string> DownloadPrefixWarnings(const std::string& prefix) {
+  std::vector<std::string> warnings;
+  auto startsWith = [&](const char* scheme) {
+    size_t n = strlen(scheme);
+    if (prefix.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (std::tolower(static_cast<unsigned char>(prefix[i])) != scheme[i]) return false;
+    return true;
+  };
+  if (startsWith("http://"))
+    warnings.push_back("'downloadPrefix' is plain http://: the downloaded data travel unencrypted and anyone on the way "
+                       "can change them; publish them over https://");
+  else if (!startsWith("https://") && !startsWith("file://"))
+    warnings.push_back("'downloadPrefix' (" + prefix + ") is neither https://, http:// nor file://: the installer "
+                       "cannot fetch the downloaded data from it");
+  if (!prefix.empty() && prefix.back() != '/' && prefix.back() != '\\')
+    warnings.push_back("'downloadPrefix' does not end in '/': the offset is appended to its last part (" + prefix +
+                       "123.bin)");
+  return warnings;
 }
 
 }  // namespace builder
