@@ -10,6 +10,7 @@
 #include "install/destinations.h"
 #include "install/install_state.h"
 #include "install/install_status.h"
+#include "install/patch.h"
 #include "install/prechecks.h"
 #include "install/version_rules.h"
 #include "package/data_stream.h"
@@ -27,11 +28,15 @@ namespace {
 constexpr char kTemporarySuffix[] = ".$$A";
 constexpr uint32_t kRegistrationKindMask = entry_flag2::kRegistryScript | entry_flag2::kTypeLibrary;
 constexpr int kAskDataError = 32;
-// Windows' "The request is not supported": downloaded and patch entries, which this build
-// cannot produce, stop the installation with it rather than being passed over.
+// Windows' "The request is not supported": downloaded entries, which this build cannot produce,
+// stop the installation with it rather than being passed over.
 constexpr uint32_t kErrorNotSupported = 50;
 
 bool OsAllows(const FileEntry& e) { return (e.flags & g_startup.osClass) != 0; }
+
+uint32_t RangeStart(uint32_t index) {
+  return g_install.entryCount ? static_cast<uint32_t>(uint64_t(index) * 100 / g_install.entryCount) : 0;
+}
 
 uint32_t RangeEnd(uint32_t index) {
   return g_install.entryCount ? static_cast<uint32_t>((uint64_t(index) + 1) * 100 / g_install.entryCount) : 100;
@@ -159,12 +164,45 @@ void FollowUps(FileEntry& e) {
   if (e.flags & entry_flag::kNoCancelAfter) g_install.noCancel = true;
 }
 
-// Downloaded and patch entries need parts that this build does not have.
-bool Unsupported(const FileEntry& e, uint16_t kind) {
-  if (!(e.flags & entry_flag::kDownload) && !(kind & entry::kPatchEntry)) return false;
+// Downloaded entries need parts that this build does not have.
+bool Unsupported(const FileEntry& e) {
+  if (!(e.flags & entry_flag::kDownload)) return false;
   g_run.savedSystemError = kErrorNotSupported;
   SetInstallStatus(kStatusSystemError, e.strings[0]);
   return true;
+}
+
+// The base entry of a patch entry: the entry at its position in its file list (the loader has
+// checked that the list holds one there).
+bool FindBaseEntry(const FileEntry& patch, FileEntry* base) {
+  if (patch.listNumber >= kMaxLanguages) return false;
+  FileListWalk walk;
+  BeginFileList(g_package.fileLists[patch.listNumber], &walk);
+  for (uint32_t i = 0; NextEntry(&walk, base); ++i)
+    if (i == patch.position) return true;
+  return false;
+}
+
+// A patch entry: the base's content under the temporary name, then the patch applied to it.
+bool WritePatched(const FileEntry& e, uint32_t index, plat::FileHandle* temporary) {
+  FileEntry base;
+  if (!FindBaseEntry(e, &base)) {
+    CloseFile(*temporary);
+    *temporary = plat::InvalidFile();
+    g_stream.detailCode = 0;
+    SetInstallStatus(kStatusInvalidData, e.strings[0]);
+    return false;
+  }
+  if (base.flags & entry_flag::kCopyFromSource) {
+    CloseFile(*temporary);
+    *temporary = plat::InvalidFile();
+    if (!CopyFromSourceFolder(g_text.secondPath, g_text.setupProgramPath, e.strings[0])) return false;
+  } else {
+    // A downloaded base will be read from its own download here, once downloads are built.
+    if (Unsupported(base) || !WriteFromStream(base, temporary)) return false;
+  }
+  // A downloaded patch will hand its open file over as the data source here.
+  return ApplyPatch(e, g_text.secondPath, &g_stream.volume, RangeStart(index), RangeEnd(index));
 }
 
 }  // namespace
@@ -246,14 +284,16 @@ bool InstallStep() {
       if (e.flags & entry_flag::kCopyFromSource) {
         if (!CopyFromSourceFolder(g_text.secondPath, g_text.setupProgramPath, e.strings[0])) return Stop(&temporary);
       } else {
-        if (Unsupported(e, kind)) return Stop(&temporary);
+        if (Unsupported(e)) return Stop(&temporary);
         temporary = CreateAlways(g_text.secondPath);
         if (temporary == plat::InvalidFile()) {
           SetInstallStatus(kStatusCannotCreate, g_text.secondPath);
           g_text.secondPath[0] = 0;  // nothing was created
           return Stop(&temporary);
         }
-        bool written = (kind & entry::kUninstallerEntry) ? WriteUninstaller(e, temporary) : WriteFromStream(e, &temporary);
+        bool written = (kind & entry::kUninstallerEntry) ? WriteUninstaller(e, temporary)
+                       : (kind & entry::kPatchEntry)    ? WritePatched(e, index, &temporary)
+                                                        : WriteFromStream(e, &temporary);
         if (!written) return Stop(&temporary);
         if (temporary != plat::InvalidFile()) {
           CloseFile(temporary);
