@@ -15,6 +15,12 @@ namespace builder {
 
 namespace {
 
+// The two blocks before compression: the commands, and the literal bytes in order.
+struct PatchCommands {
+  std::string control;
+  std::string literals;
+};
+
 constexpr size_t kSeed = 8;          // bytes hashed to find candidate matches
 constexpr int kChainDepth = 48;      // candidates tried at one position
 constexpr size_t kGoodEnough = 1 << 12;  // a match this long ends the search
@@ -153,6 +159,16 @@ class OldIndex {
   std::vector<uint32_t> head_, next_;
 };
 
+// When a copy is worth its command: its length less weight times the bytes of its command must
+// exceed margin. Literal bytes that compress well make short copies a poor bargain: their
+// commands, with offsets all over the old file, hardly compress at all.
+struct CopyRule {
+  int weight;
+  int margin;
+};
+// The rules tried, from eager to sparing; the smallest patch wins.
+constexpr CopyRule kCopyRules[] = {{1, 2}, {2, 8}, {4, 24}};
+
 struct Match {
   size_t oldAt = 0, length = 0;
   int64_t score = 0;  // bytes saved against inserting them as literals
@@ -167,14 +183,16 @@ class Differ {
         newSize_(newContent.size()),
         index_(oldContent) {}
 
-  PatchCommands Run() {
+  PatchCommands Run(CopyRule rule) {
+    rule_ = rule;
+    copyEnd_ = newCopyEnd_ = 0;
     PatchCommands out;
     CommandWriter writer(&out);
     size_t at = 0, literalStart = 0;
     while (at < newSize_) {
-      Match m = Find(at, literalStart);
+      Match m = Find(at);
       if (m.length && at + 1 < newSize_) {
-        Match later = Find(at + 1, literalStart);  // one byte later may be better
+        Match later = Find(at + 1);  // one byte later may be better
         if (later.score > m.score + 1) {
           ++at;
           m = later;
@@ -214,16 +232,16 @@ class Differ {
     size_t length = Extend(oldAt, newAt);
     if (length < 2) return;
     int64_t cost = 1 + OffsetCost(static_cast<int64_t>(oldAt) - static_cast<int64_t>(copyEnd_));
-    int64_t score = static_cast<int64_t>(length) - cost;
+    int64_t score = static_cast<int64_t>(length) - rule_.weight * cost;
     if (score > best->score) *best = Match{oldAt, length, score};
   }
 
   // The best copy for the new file's bytes from at: a match that goes on where the last copy
   // ended (after the bytes inserted since, or skipping as many old bytes), or one anywhere in
-  // the old file by the index. Only copies that save more than two bytes count.
-  Match Find(size_t at, size_t literalStart) const {
+  // the old file by the index. Only copies that the rule finds worth their command count.
+  Match Find(size_t at) const {
     Match best;
-    best.score = 2;
+    best.score = rule_.margin;
     size_t since = at - newCopyEnd_;
     Consider(copyEnd_, at, &best);
     Consider(copyEnd_ + since, at, &best);
@@ -233,7 +251,7 @@ class Differ {
            c = index_.Next(c), ++depth)
         Consider(c - 1, at, &best);
     }
-    if (best.score <= 2) return Match{};
+    if (best.score <= rule_.margin) return Match{};
     return best;
   }
 
@@ -241,15 +259,12 @@ class Differ {
   const uint8_t* new_;
   size_t oldSize_, newSize_;
   OldIndex index_;
+  CopyRule rule_ = kCopyRules[0];
   size_t copyEnd_ = 0;     // in the old file: where the last copy ended
   size_t newCopyEnd_ = 0;  // in the new file: where the last copy ended
 };
 
 }  // namespace
-
-PatchCommands DiffFiles(const std::string& oldContent, const std::string& newContent) {
-  return Differ(oldContent, newContent).Run();
-}
 
 std::string EncodePatchBlock(const std::string& content) {
   if (content.size() > 0xFFFFFFFFu) throw BuildError("a patch block is larger than 4 GB");
@@ -281,8 +296,14 @@ std::string EncodePatchBlock(const std::string& content) {
 }
 
 std::string EncodePatch(const std::string& oldContent, const std::string& newContent) {
-  PatchCommands commands = DiffFiles(oldContent, newContent);
-  return EncodePatchBlock(commands.control) + EncodePatchBlock(commands.literals);
+  Differ differ(oldContent, newContent);
+  std::string best;
+  for (const CopyRule& rule : kCopyRules) {
+    PatchCommands commands = differ.Run(rule);
+    std::string patch = EncodePatchBlock(commands.control) + EncodePatchBlock(commands.literals);
+    if (best.empty() || patch.size() < best.size()) best = std::move(patch);
+  }
+  return best;
 }
 
 }  // namespace builder
