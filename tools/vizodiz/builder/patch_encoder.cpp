@@ -138,7 +138,7 @@ class OldIndex {
  public:
   explicit OldIndex(const std::string& old) : old_(reinterpret_cast<const uint8_t*>(old.data())), size_(old.size()) {
     bits_ = 16;
-    while (bits_ < 26 && (size_t(1) << bits_) < size_) ++bits_;
+    while (bits_ < 24 && (size_t(1) << bits_) < size_) ++bits_;
     head_.assign(size_t(1) << bits_, 0);
     if (size_ < kSeed) return;
     next_.assign(size_ - kSeed + 1, 0);
