@@ -95,7 +95,8 @@ cp "$work/old-binary" "$work/base.bin"
 write_manifest() {  # name, then the entry after the base (or none)
   {
     echo '{ "product": "Benchmark", "pageOrder": ["progress", "finish"], "files": ['
-    echo '  {"path": "base.bin", "flags": ["copyFromSource"], "source": "base.bin"}'
+    # The base goes to the application data folder, so that no entry replaces another's file.
+    echo '  {"path": "base.bin", "destination": "appData", "flags": ["copyFromSource"], "source": "base.bin"}'
     [ -n "$2" ] && echo "  , $2"
     echo '] }'
   } > "$work/$1.json"
@@ -105,6 +106,9 @@ write_manifest() {  # name, then the entry after the base (or none)
 write_manifest only-base ''
 write_manifest patched '{"path": "base.bin", "patch": {"base": 0, "result": "new-binary"}}'
 write_manifest whole '{"path": "new.bin", "source": "new-binary"}'
+# The patch entry first copies its base from beside the setup program again: a package with
+# that second copy alone tells the copy from the applying of the patch.
+write_manifest two-copies '{"path": "copy.bin", "flags": ["copyFromSource"], "source": "base.bin"}'
 
 best() {  # package name -> best wall time of `vizodiz run` in nanoseconds over three runs
   local best_ns=0
@@ -124,14 +128,17 @@ best() {  # package name -> best wall time of `vizodiz run` in nanoseconds over 
   echo "$best_ns"
 }
 base_ns=$(best only-base)
+copies_ns=$(best two-copies)
 patched_ns=$(best patched)
 whole_ns=$(best whole)
-awk -v b="$base_ns" -v p="$patched_ns" -v w="$whole_ns" -v ps="$(stat -c %s "$work/patched/setup.exe")" \
-    -v ws="$(stat -c %s "$work/whole/setup.exe")" 'BEGIN {
-  printf "installing 50 MB (whole runs, best of three; both also copy the 50 MB base):\n"
-  printf "  base alone           %.3f s\n", b / 1e9
-  printf "  base + patched entry %.3f s  (setup %d bytes)\n", p / 1e9, ps
-  printf "  base + whole entry   %.3f s  (setup %d bytes)\n", w / 1e9, ws
-  printf "  the patched entry costs %.2f times the whole one\n", (p - b) / (w - b)
+awk -v b="$base_ns" -v c="$copies_ns" -v p="$patched_ns" -v w="$whole_ns" \
+    -v ps="$(stat -c %s "$work/patched/setup.exe")" -v ws="$(stat -c %s "$work/whole/setup.exe")" 'BEGIN {
+  printf "installing 50 MB (whole runs, best of three; every package also copies the 50 MB base):\n"
+  printf "  base alone               %.3f s\n", b / 1e9
+  printf "  base + a second copy     %.3f s\n", c / 1e9
+  printf "  base + patched entry     %.3f s  (setup %d bytes)\n", p / 1e9, ps
+  printf "  base + whole entry       %.3f s  (setup %d bytes)\n", w / 1e9, ws
+  printf "  the patched entry (its base copied, the patch applied) costs %.2f times the whole one\n", (p - b) / (w - b)
+  printf "  applying the patch alone costs %.2f times installing the whole entry\n", (p - c) / (w - b)
 }'
 rm -rf "$work/machine"
