@@ -104,6 +104,24 @@ TEST_F(PatchInstall, ThePatchOfABaseGivenAsFromIsSmall) {
       << "a three-byte change costs a few dozen bytes, not the file";
 }
 
+TEST_F(PatchInstall, ADriveThatFillsUpWhileTheOutputIsWrittenStopsWithDiskFull) {
+  const std::string oldTool = Random(300000, 6);
+  Put("v1/tool.exe", oldTool);
+  Put("v2/tool.exe", "new start" + oldTool);
+  json files = {
+      json{{"source", "v1/tool.exe"}, {"path", "old\\tool.exe"}},
+      json{{"path", "tool.exe"}, {"patch", {{"base", 0}, {"result", "v2/tool.exe"}}}},
+  };
+  // The old file and the patch's base (300,000 bytes each) fit; the rebuilt file does not.
+  NewMachine("10", [](json& m) { m["drives"][0]["fills_after"] = 700000; });
+  WizardRun run = Run(Manifest(files), {});
+  EXPECT_EQ(run.exitCode, 20) << run.Transcript();
+  EXPECT_NE(FinishText(run).find("Disk full!"), std::string::npos) << FinishText(run);
+  EXPECT_TRUE(machine().ReadFile(InFolder("old\\tool.exe")) == oldTool);
+  EXPECT_FALSE(Exists(InFolder("tool.exe")));
+  EXPECT_EQ(LeftOverFiles(machine()), std::vector<std::string>());
+}
+
 // A stored block: flags, u16 length, the content.
 std::string Stored(const std::string& content) {
   return std::string{0, static_cast<char>(content.size() & 0xFF), static_cast<char>(content.size() >> 8)} + content;
