@@ -3,7 +3,7 @@
 # pairs of files: two builds of our own stub from different commits, two versions of a text
 # data set (the project's sources and docs at two commits, concatenated), and a 50 MB binary
 # with scattered edits from a seeded generator. Then the time `vizodiz run` takes to install a
-# 50 MB file rebuilt by a patch against the same file packaged whole (best of three, warm file
+# 50 MB file rebuilt by a patch against the same file packaged whole (best of five, warm file
 # cache). Figures only; nothing here is a test.
 # usage: bench/patch_bench.sh [OLD-COMMIT]   (after ./scripts/build.sh; needs xdelta3 and bsdiff;
 # OLD-COMMIT defaults to HEAD~30 and is built once into build/bench-patch/old-stub.exe)
@@ -110,9 +110,9 @@ write_manifest whole '{"path": "new.bin", "source": "new-binary"}'
 # that second copy alone tells the copy from the applying of the patch.
 write_manifest two-copies '{"path": "copy.bin", "flags": ["copyFromSource"], "source": "base.bin"}'
 
-best() {  # package name -> best wall time of `vizodiz run` in nanoseconds over three runs
+best() {  # package name -> best wall time of `vizodiz run` in nanoseconds over five runs
   local best_ns=0
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     rm -rf "$work/machine"
     "$tool" machine new "$work/machine" >/dev/null
     # The setup program and the base beside it, on the machine's drive C.
@@ -133,7 +133,7 @@ patched_ns=$(best patched)
 whole_ns=$(best whole)
 awk -v b="$base_ns" -v c="$copies_ns" -v p="$patched_ns" -v w="$whole_ns" \
     -v ps="$(stat -c %s "$work/patched/setup.exe")" -v ws="$(stat -c %s "$work/whole/setup.exe")" 'BEGIN {
-  printf "installing 50 MB (whole runs, best of three; every package also copies the 50 MB base):\n"
+  printf "installing 50 MB (whole runs, best of five; every package also copies the 50 MB base):\n"
   printf "  base alone               %.3f s\n", b / 1e9
   printf "  base + a second copy     %.3f s\n", c / 1e9
   printf "  base + patched entry     %.3f s  (setup %d bytes)\n", p / 1e9, ps
