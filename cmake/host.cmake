@@ -80,6 +80,11 @@ if(VIZODIZ_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   target_link_options(font_name_fuzz PRIVATE -fsanitize=fuzzer)
   target_link_libraries(font_name_fuzz PRIVATE vizodiz_core)
   # The uninstall log behind a small image: located, checked, walked and its paths resolved.
+  add_executable(patch_fuzz tests/fuzz/patch_fuzz.cpp)
+  target_compile_options(patch_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_options(patch_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(patch_fuzz PRIVATE vizodiz_core)
+
   add_executable(uninstall_log_fuzz tests/fuzz/uninstall_log_fuzz.cpp)
   target_compile_options(uninstall_log_fuzz PRIVATE -fsanitize=fuzzer)
   target_link_options(uninstall_log_fuzz PRIVATE -fsanitize=fuzzer)

@@ -61,6 +61,7 @@ set(VIZODIZ_CORE_SOURCES
   src/install/version_rules.cpp
   src/install/prepare_installation.cpp
   src/install/install_loop.cpp
+  src/install/patch.cpp
   src/wizard/progress.cpp
   src/startup/installer_session.cpp
   src/system/fonts_com.cpp

@@ -2,8 +2,8 @@
 # Sets up the machine, builds both targets and runs every test: host, stub image and Wine;
 # then the host tests again with AddressSanitizer and UndefinedBehaviorSanitizer, and bounded
 # fuzzing runs of the loader, of a whole installation, of the markup, of the font name
-# reader and of the uninstall log reader. Extra arguments go to both ctest runs (for example:
-# -L host).
+# reader, of the patch reader and of the uninstall log reader. Extra arguments go to both
+# ctest runs (for example: -L host).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh

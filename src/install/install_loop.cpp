@@ -12,6 +12,7 @@
 #include "install/install_log.h"
 #include "install/install_state.h"
 #include "install/install_status.h"
+#include "install/patch.h"
 #include "install/prechecks.h"
 #include "install/version_rules.h"
 #include "package/data_stream.h"
@@ -29,9 +30,6 @@ namespace {
 constexpr char kTemporarySuffix[] = ".$$A";
 constexpr uint32_t kRegistrationKindMask = entry_flag2::kRegistryScript | entry_flag2::kTypeLibrary;
 constexpr int kAskDataError = 32;
-// Windows' "The request is not supported": patch entries, which this build cannot produce, stop
-// the installation with it rather than being passed over.
-constexpr uint32_t kErrorNotSupported = 50;
 
 bool OsAllows(const FileEntry& e) { return (e.flags & g_startup.osClass) != 0; }
 
@@ -199,12 +197,33 @@ void FollowUps(FileEntry& e) {
   if (e.flags & entry_flag::kNoCancelAfter) g_install.noCancel = true;
 }
 
-// Patch entries need a part that this build does not have.
-bool Unsupported(const FileEntry& e, uint16_t kind) {
-  if (!(kind & entry::kPatchEntry)) return false;
-  g_run.savedSystemError = kErrorNotSupported;
-  SetInstallStatus(kStatusSystemError, e.strings[0]);
-  return true;
+// A patch entry: the base's content under the temporary name, then the patch applied to it. A
+// downloaded base is fetched (or found again) over the first half of the range; the patch's own
+// data comes from its download when it has one, else from the package.
+bool WritePatched(const FileEntry& e, uint32_t index, plat::FileHandle* temporary, plat::FileHandle* downloaded) {
+  FileEntry base;
+  if (!FindBaseEntry(e, &base)) {
+    CloseIfOpen(temporary);
+    g_stream.detailCode = 0;
+    SetInstallStatus(kStatusInvalidData, e.strings[0]);
+    return false;
+  }
+  if (base.flags & entry_flag::kCopyFromSource) {
+    CloseIfOpen(temporary);
+    if (!CopyFromSourceFolder(g_text.secondPath, g_text.setupProgramPath, e.strings[0])) return false;
+  } else {
+    plat::FileHandle baseDownload = plat::InvalidFile();
+    if (base.flags & entry_flag::kDownload) {
+      const uint32_t start = RangeStart(index);
+      baseDownload = DownloadEntry(base, start, start + (RangeEnd(index) - start) / 2);
+      if (baseDownload == plat::InvalidFile()) return false;
+    }
+    bool written = WriteEntryData(base, temporary, &baseDownload);
+    CloseIfOpen(&baseDownload);
+    if (!written) return false;
+  }
+  plat::FileHandle* source = *downloaded != plat::InvalidFile() ? downloaded : &g_stream.volume;
+  return ApplyPatch(e, g_text.secondPath, source, RangeStart(index), RangeEnd(index));
 }
 
 }  // namespace
@@ -294,7 +313,6 @@ bool InstallStep() {
         if (!CopyFromSourceFolder(g_text.secondPath, g_text.setupProgramPath, e.strings[0]))
           return Stop(&temporary, &downloaded);
       } else {
-        if (Unsupported(e, kind)) return Stop(&temporary, &downloaded);
         if (e.flags & entry_flag::kDownload) {
           // Found again in the download folder (or fetched now) over the first half of the range.
           const uint32_t start = RangeStart(index);
@@ -308,7 +326,8 @@ bool InstallStep() {
           return Stop(&temporary, &downloaded);
         }
         bool written = (kind & entry::kUninstallerEntry) ? WriteUninstaller(e, temporary, &downloaded)
-                                                         : WriteEntryData(e, &temporary, &downloaded);
+                       : (kind & entry::kPatchEntry)    ? WritePatched(e, index, &temporary, &downloaded)
+                                                        : WriteEntryData(e, &temporary, &downloaded);
         if (!written) return Stop(&temporary, &downloaded);
         CloseIfOpen(&temporary);
         CloseIfOpen(&downloaded);

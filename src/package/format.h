@@ -304,6 +304,50 @@ constexpr uint16_t kPatchEntry = 0x1;
 constexpr uint16_t kUninstallerEntry = 0x2;
 }  // namespace entry
 
+// A patch entry's data: the control block, then the literal block. Each block is a flags byte,
+// the content length (u16 or u32; 0: an empty block, nothing follows), the packed length (u16
+// or u32, only when compressed) and the content: packed, a method byte and a compressed stream
+// that yields exactly the content length; else the content itself.
+namespace patch_block {
+constexpr uint8_t kCompressed = 0x1;
+constexpr uint8_t kLengthU32 = 0x2;
+constexpr uint8_t kPackedLengthU32 = 0x4;
+}  // namespace patch_block
+
+// The commands of a patch's control block: an opcode, then for a copy its u16 length (opcode
+// kLongCopy only) and an offset. A copy starts where the previous one ended plus the offset.
+namespace patch_op {
+constexpr uint8_t kLongCopy = 0x00;      // then u16 n: copies n + kLongCopyBias bytes
+constexpr uint32_t kLongCopyBias = 129;
+constexpr uint8_t kLastCopy = 0x7F;      // 0x01-0x7F (v): copies v + 1 bytes
+constexpr uint8_t kFirstInsert = 0x80;   // 0x80-0x9F (low five bits v): inserts v + 1 literal bytes
+constexpr uint8_t kLastInsert = 0x9F;
+constexpr uint8_t kFirstInsertCopy = 0xA0;  // 0xA0-0xFF: inserts t (bits 5-6) literals, copies v + 2
+constexpr uint8_t kInsertCopyShift = 5;
+constexpr uint8_t kLowFive = 0x1F;
+constexpr uint32_t kInsertCopyBias = 2;
+constexpr uint32_t kLongestCopy = 0xFFFF + kLongCopyBias;  // what one command copies at most
+}  // namespace patch_op
+
+// The offset forms that follow a copy command, told apart by their first byte h.
+namespace patch_offset {
+// 0x00-0x7F: two bytes, a 15-bit value with sign bit 0x4000, biased by kWordBias.
+constexpr uint8_t kWordLast = 0x7F;
+constexpr uint32_t kWordSign = 0x4000;
+constexpr int32_t kWordBias = 32;
+// 0x80-0xBF: one byte, a 6-bit value with sign bit 0x20, no bias (-32 to 31).
+constexpr uint8_t kByteFirst = 0x80;
+constexpr uint8_t kByteLast = 0xBF;
+constexpr uint32_t kByteSign = 0x20;
+// 0xC0-0xFF: three bytes, a 22-bit value with sign bit 0x200000, biased by kLongBias.
+constexpr uint8_t kLongFirst = 0xC0;
+constexpr uint32_t kLongSign = 0x200000;
+constexpr int32_t kLongBias = 0x4020;
+// The three-byte form with the value 0x100000 (0xD0 0x00 0x00) is the escape: four more bytes
+// follow, a 32-bit value, most significant first, biased by kLongBias.
+constexpr uint32_t kEscapeValue = 0x100000;
+}  // namespace patch_offset
+
 // The classes of Windows versions: an entry's entry_flag::kOsMask bits name those it is for.
 namespace os_class {
 constexpr uint32_t kWin95 = 0x2000;     // 9x family 4.0 (and anything unknown)

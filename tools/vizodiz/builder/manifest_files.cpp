@@ -6,6 +6,7 @@
 #include "package/format.h"
 #include "builder/manifest_names.h"
 #include "builder/manifest_reader.h"
+#include "builder/patch_encoder.h"
 #include "builder/records.h"
 #include "common/checksum.h"
 
@@ -98,9 +99,11 @@ std::vector<FileEntry> ManifestReader::ReadFileList(const Node& list, const File
   std::vector<FileEntry> entries;
   bool uninstaller = false;
   if (utf8Paths_.size() <= ctx.language) utf8Paths_.resize(ctx.language + 1);
+  if (sourcesOf_.size() <= ctx.language) sourcesOf_.resize(ctx.language + 1);
   for (size_t i = 0; i < list.Size(); ++i) {
     entries.push_back(ReadFileEntry(list.At(i), i, ctx));
     utf8Paths_[ctx.language].push_back(lastUtf8Path_);
+    sourcesOf_[ctx.language].push_back(lastSource_);
     if (entries.back().kind & entry::kUninstallerEntry) {
       if (uninstaller) list.At(i).Fail("a file list holds at most one uninstaller");
       uninstaller = true;
@@ -219,6 +222,7 @@ FileEntry ManifestReader::ReadFileEntry(const Node& given, size_t position, cons
   bool download = (e.flags & entry_flag::kDownload) != 0;
 
   const Source* source = n.Has("source") ? &sources_.Load(n.Get("source")) : nullptr;
+  lastSource_ = source;
   if (source) {
     if (source->content.size() > 0xFFFFFFFFu) n.Get("source").Fail("a file is larger than 4 GB");
     e.size = static_cast<uint32_t>(source->content.size());
@@ -231,12 +235,19 @@ FileEntry ManifestReader::ReadFileEntry(const Node& given, size_t position, cons
     e.blob = AddBlob(data, method, download);
   } else if (e.kind & entry::kPatchEntry) {
     Node p = n.Get("patch");
-    p.Keys({"data", "base", "baseList", "result"});
-    e.blob = AddBlob(sources_.Load(p.Get("data")).content, Compression::kStored, download);
+    p.Keys({"data", "base", "baseList", "result", "from"});
+    const Source* result = p.Has("result") ? &sources_.Load(p.Get("result")) : nullptr;
+    const Source* from = p.Has("from") ? &sources_.Load(p.Get("from")) : nullptr;
+    if (p.Has("data")) {
+      if (from) p.Get("from").Fail("'from' is the base's content for a patch computed here; a prepared 'data' needs none");
+      e.blob = AddBlob(sources_.Load(p.Get("data")).content, Compression::kStored, download);
+    } else if (!result) {
+      p.Fail("give the prepared patch as 'data', or the rebuilt file as 'result' to compute the patch");
+    }
     uint16_t list = p.Has("baseList") ? p.Get("baseList").U16() : e.listNumber;
-    pendingBases_.push_back({ctx.language, position, p.Get("base"), list});
-    if (p.Has("result")) {
-      const Source& r = sources_.Load(p.Get("result"));
+    pendingBases_.push_back({ctx.language, position, p.Get("base"), list, p.Has("data") ? nullptr : result, from, download});
+    if (result) {
+      const Source& r = *result;
       if (r.content.size() > 0xFFFFFFFFu) p.Get("result").Fail("a file is larger than 4 GB");
       e.size = static_cast<uint32_t>(r.content.size());
       e.checksum = RotateAddChecksum(0, r.content.data(), r.content.size());
@@ -286,6 +297,7 @@ FileEntry ManifestReader::ReadFileEntry(const Node& given, size_t position, cons
 
 void ManifestReader::ResolvePatchBases() {
   utf8Paths_.resize(package_.languages.size());
+  sourcesOf_.resize(package_.languages.size());
   for (const PendingBase& p : pendingBases_) {
     FileEntry& patch = package_.languages[p.language].files[p.entry];
     if (p.list >= package_.languages.size()) p.base.Fail("there is no file list " + std::to_string(p.list));
@@ -316,6 +328,13 @@ void ManifestReader::ResolvePatchBases() {
       p.base.Fail("the base of a patch must be an ordinary file entry");
     patch.position = static_cast<uint32_t>(found);
     patch.listNumber = p.list;
+    if (p.result) {
+      // The patch is computed from the base's content: its own source, or 'from'.
+      const Source* old = p.from ? p.from : sourcesOf_.at(p.list).at(found);
+      if (!old)
+        p.base.Fail("the base entry carries no content in the manifest; give the base's content as the patch's 'from'");
+      patch.blob = AddBlob(EncodePatch(old->content, p.result->content), Compression::kStored, p.download);
+    }
   }
 }
 

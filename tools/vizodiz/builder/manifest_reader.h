@@ -66,10 +66,16 @@ class ManifestReader {
     size_t language, entry;
     Node base;
     uint16_t list;
+    // A patch to compute: the rebuilt file, and the base's content when given as 'from'.
+    const Source* result;
+    const Source* from;
+    bool download;
   };
   std::vector<PendingBase> pendingBases_;
   std::vector<std::vector<std::string>> utf8Paths_;  // string 0 of every entry, per language, as given
   std::string lastUtf8Path_;
+  std::vector<std::vector<const Source*>> sourcesOf_;  // each entry's 'source', per language (null: none)
+  const Source* lastSource_ = nullptr;
 };
 
 }  // namespace builder
