@@ -320,27 +320,38 @@ TEST_F(Downloads, CancelDuringATransferStopsIt) {
 
 // A patch is applied to its base's content: when the base's data are downloaded, the download
 // phase fetches them for the patch entry, even where the base entry itself is not installed
-// (here: install-if-absent, and the file is there).
-TEST_F(Downloads, APatchEntryListsItsDownloadedBase) {
-  TestWebServer server;
-  json base = File("base.txt", kBig, true);
-  base["flags"] = {"download", "onlyIfAbsent"};
-  json patched = {{"path", "patched.txt"},
-                  {"patch", {{"data", {{"text", "patch"}}}, {"base", "base.txt"}, {"result", {{"text", "new"}}}}}};
-  json manifest = Manifest(server.Url("/data/"));
-  manifest["files"] = {base, patched};
-  ASSERT_EQ(Build(manifest), "");
-  std::string bin;
-  for (const auto& file : std::filesystem::directory_iterator(Path("out/setup-download"))) {
-    bin = file.path().filename().string();
-    server.Serve("/data/" + bin, testpkg::ReadFile(file.path().string()));
+// (here: install-if-absent, and the file is there); the patch's own data may be downloaded too.
+// Either way the patched file gets its new content, and each data file is fetched once.
+TEST_F(Downloads, APatchEntryIsBuiltFromItsDownloadedBase) {
+  std::string changed = kBig;
+  changed.replace(1000, 5, "HELLO");
+  changed.insert(30000, "an inserted line\r\n");
+  for (bool patchDownloaded : {false, true}) {
+    SCOPED_TRACE(patchDownloaded ? "the patch downloaded too" : "the patch in the package");
+    TestWebServer server;
+    json base = File("base.txt", kBig, true);
+    base["flags"] = {"download", "onlyIfAbsent"};
+    json patched = {{"path", "patched.txt"}, {"patch", {{"base", "base.txt"}, {"result", {{"text", changed}}}}}};
+    if (patchDownloaded) patched["flags"] = {"download"};
+    json manifest = Manifest(server.Url("/data/"));
+    manifest["files"] = {base, patched};
+    std::filesystem::remove_all(Path("out/setup-download"));
+    ASSERT_EQ(Build(manifest), "");
+    std::vector<std::string> bins;
+    for (const auto& file : std::filesystem::directory_iterator(Path("out/setup-download"))) {
+      bins.push_back(file.path().filename().string());
+      server.Serve("/data/" + bins.back(), testpkg::ReadFile(file.path().string()));
+    }
+    ASSERT_EQ(bins.size(), patchDownloaded ? 2u : 1u);
+    prepare_ = [](TestMachine& m) { m.WriteFile(InFolder("base.txt"), "installed before"); };
+    setupBytes_ = testpkg::ReadFile(setup());
+    WizardRun run = RunIt();
+    EXPECT_EQ(run.exitCode, 0) << run.Transcript();
+    EXPECT_EQ(machine().ReadFile(InFolder("patched.txt")), changed);
+    EXPECT_EQ(machine().ReadFile(InFolder("base.txt")), "installed before");
+    for (const std::string& bin : bins) EXPECT_EQ(server.Requests("/data/" + bin), 1) << bin;
+    EXPECT_FALSE(DownloadFolderLeft());
   }
-  prepare_ = [](TestMachine& m) { m.WriteFile(InFolder("base.txt"), "installed before"); };
-  setupBytes_ = testpkg::ReadFile(setup());
-  RunIt();
-  EXPECT_EQ(server.Requests("/data/" + bin), 1);
-  EXPECT_EQ(machine().ReadFile(InFolder("base.txt")), "installed before");
-  EXPECT_FALSE(DownloadFolderLeft());
 }
 
 // The download folder is "zuvozu" with the first number free; one left by an earlier run stays.
