@@ -93,3 +93,10 @@ if(WIXL)
 else()
   message(STATUS "wixl not found: no test MSI for tests/wine/programs_compare.sh (scripts/setup.sh installs it)")
 endif()
+
+# The version probe: what Windows reads of a setup file's version resource and icon
+# (tests/wine/branded_setup.sh). A console program.
+add_executable(version_probe tests/wine/version_probe.c)
+target_compile_options(version_probe PRIVATE -Os -Wall -Wextra -municode)
+target_link_libraries(version_probe PRIVATE version shell32)
+target_link_options(version_probe PRIVATE -static-libgcc -s -municode)
