@@ -98,7 +98,9 @@ std::string ReadAtRva(const std::string& image, const PeHeaders& headers, uint32
                       const std::string& what) {
   const PeSection* s = headers.SectionAt(rva);
   uint32_t into = s ? rva - s->virtualAddress : 0;
-  if (!s || into > s->rawSize || size > s->rawSize - into)
+  // File data beyond the virtual size is not part of the loaded image.
+  uint32_t held = s && s->virtualSize && s->virtualSize < s->rawSize ? s->virtualSize : s ? s->rawSize : 0;
+  if (!s || into > held || size > held - into)
     throw BuildError(what + " lies outside the file data of the image's sections");
   return image.substr(s->rawPointer + into, size);
 }
