@@ -251,6 +251,10 @@ TEST_F(Branding, RefusedManifestsAndStubs) {
   Put("outside.ico", outside);
   Put("empty.ico", std::string("\0\0\1\0\0\0", 6));
   Put("not.ico", "BM this is a bitmap");
+  // Pixels that happen to hold the package signature, where the installer would find them first.
+  std::string signature = pestub::IcoFile({{16, 16, 32}});
+  signature.replace(signature.size() - 100, 6, "\x77\x77\x67\x54\x29\x48");
+  Put("signature.ico", signature);
   struct Case {
     json extra;
     builder::BuildOptions stub;
@@ -273,6 +277,7 @@ TEST_F(Branding, RefusedManifestsAndStubs) {
       {{{"setupIcon", "empty.ico"}}, options_, "holds no image"},
       {{{"setupIcon", "not.ico"}}, options_, "not an icon file"},
       {{{"setupIcon", "missing.ico"}}, options_, "missing.ico"},
+      {{{"setupIcon", "signature.ico"}}, options_, "hold the bytes of the package signature"},
       {{{"description", std::string("a\0b", 3)}}, options_, "U+0000"},
       {{{"copyright", std::string(40000, 'c')}}, options_, "too long"},
       {{}, fake, "no PE signature"},

@@ -29,7 +29,7 @@ void ShowSetupProgram(const std::string& program, uint64_t fileSize, Report& out
   try {
     headers = builder::ReadPeHeaders(program);
   } catch (const builder::BuildError& e) {
-    out.Line(Fmt("not a Windows program (%s)", e.what()));
+    out.Line(Fmt("not a Windows program: %s", e.what()));
     return;
   }
   try {
@@ -53,10 +53,11 @@ void ShowSetupProgram(const std::string& program, uint64_t fileSize, Report& out
   }
   uint32_t at, size;
   headers.Directory(program, builder::kCertificateDirectory, &at, &size);
+  std::string table = Fmt("a certificate table at offset %u, %u bytes", at, size);
   if (!at && !size) out.Field("signature", "none");
-  else if (at < program.size() || at > fileSize || size > fileSize - at)
-    out.Field("signature", Fmt("a certificate table at offset %u, %u bytes, outside the end of the file", at, size));
-  else out.Field("signature", Fmt("a certificate table at offset %u, %u bytes, after the package", at, size));
+  else if (at > fileSize || size > fileSize - at) out.Field("signature", table + ", running past the end of the file");
+  else if (at < program.size()) out.Field("signature", table + ", inside the program, before the package");
+  else out.Field("signature", table + ", after the package");
 }
 
 }  // namespace inspect

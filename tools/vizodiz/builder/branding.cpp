@@ -349,7 +349,7 @@ std::string EncodeVersionBlock(const Branding& b, const std::string& originalFil
 
 std::string BrandImage(const std::string& stub, const Branding& branding, const std::string& originalFilename) {
   std::vector<Resource> resources = ReadResources(stub);
-  if (resources.empty()) throw BuildError("the stub is not a usable PE image: it has no resources");
+  if (resources.empty()) throw BuildError("not a usable PE image: it has no resources");
   // The version resource keeps the language the stub's had.
   ResourceKey versionName = ResourceKey::Id(1), versionLanguage = ResourceKey::Id(kEnglishUs);
   for (const Resource& r : resources)

@@ -16,7 +16,7 @@ void SetU32(std::string* b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) (*b)[at + i] = static_cast<char>(v >> (8 * i));
 }
 
-[[noreturn]] void Damaged(const std::string& why) { throw BuildError("the stub is not a usable PE image: " + why); }
+[[noreturn]] void Damaged(const std::string& why) { throw BuildError("not a usable PE image: " + why); }
 
 // Whether size bytes at offset lie inside the image.
 bool Inside(const std::string& image, uint64_t offset, uint64_t size) {
