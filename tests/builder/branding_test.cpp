@@ -176,6 +176,23 @@ TEST_F(Branding, ImageStaysValidAndThePackageFollowsIt) {
   EXPECT_NE(U32(f.bytes, h.ChecksumOffset()), pestub::kChecksum);
 }
 
+TEST_F(Branding, WithVolumesTheChecksumCoversTheSetupFileAlone) {
+  Put("brand.ico", pestub::IcoFile({{32, 32, 32}}));
+  std::string noise;
+  for (uint32_t x = 1; noise.size() < 5000;) noise.push_back(static_cast<char>((x = x * 1103515245u + 12345u) >> 24));
+  Put("big.bin", noise);  // does not compress: several volumes
+  builder::BuildOptions options = options_;
+  options.maxVolumeSize = 100;
+  json m = Branded();
+  m["files"] = {"a.txt", {{"source", "big.bin"}, {"path", "big.bin"}}};
+  m["compression"] = {{"files", "zlib"}};
+  ASSERT_EQ(Build(m, options), "");
+  const std::string file = ReadFile(setup());
+  ASSERT_TRUE(std::filesystem::exists(builder::VolumeName(setup(), 1)));
+  const size_t field = builder::ReadPeHeaders(file).ChecksumOffset();
+  EXPECT_EQ(U32(file, field), ReferenceChecksum(file, field));
+}
+
 TEST_F(Branding, ChecksumIsRightForEverySplitAndOddLengths) {
   std::string bytes;
   for (int i = 0; i < 1001; ++i) bytes.push_back(static_cast<char>(i * 37 + (i >> 3)));

@@ -166,9 +166,8 @@ void WritePackage(const Package& p, const StreamLayout& layout, const BuildOptio
   if (p.branding) {
     try {
       image = BrandImage(stub, *p.branding, fs::path(outPath).filename().string());
-      PeHeaders headers = ReadPeHeaders(stub);
-      if (headers.ChecksumOffset() + 4 <= stub.size() && (stub.compare(headers.ChecksumOffset(), 4, std::string(4, '\0')) != 0))
-        checksumOffset = headers.ChecksumOffset();
+      const size_t field = ReadPeHeaders(stub).ChecksumOffset();  // inside the optional header, which was read
+      if (stub.compare(field, 4, std::string(4, '\0')) != 0) checksumOffset = field;
     } catch (const BuildError& e) {
       throw BuildError("the stub '" + stubPath + "' cannot take the setup icon and version resource: " + e.what());
     }
