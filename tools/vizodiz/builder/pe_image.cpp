@@ -117,6 +117,8 @@ std::string ReplaceResourceSection(const std::string& image, const std::function
   while (index < h.sections.size() && h.sections[index].virtualAddress != rva) ++index;
   if (index == h.sections.size()) Damaged("its resources do not start a section of their own");
   const PeSection resources = h.sections[index];
+  if (resources.rawSize == 0) Damaged("its resource section holds no data in the file");
+  if (uint64_t{resources.virtualAddress} + resources.virtualSize > 0xFFFFFFFFu) Damaged("its resource section ends beyond 4 GB");
   const uint32_t resourcesEnd = resources.virtualAddress + (resources.virtualSize ? resources.virtualSize : resources.rawSize);
 
   // What lies behind the resource section, in memory and in the file, must be able to move.
