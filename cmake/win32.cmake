@@ -99,6 +99,13 @@ else()
   message(STATUS "wixl not found: no test MSI for tests/wine/programs_compare.sh (scripts/setup.sh installs it)")
 endif()
 
+# The version probe: what Windows reads of a setup file's version resource and icon
+# (tests/wine/branded_setup.sh). A console program.
+add_executable(version_probe tests/wine/version_probe.c)
+target_compile_options(version_probe PRIVATE -Os -Wall -Wextra -municode)
+target_link_libraries(version_probe PRIVATE version shell32)
+target_link_options(version_probe PRIVATE -static-libgcc -s -municode)
+
 # The installer's own code is optimised across its files at link time (-flto): functions called
 # from one place are inlined and what no program calls is dropped. The C libraries are not.
 set_property(TARGET vizodiz_stub_core vizodiz-stub vizodiz-uninstall registry_probe file_probe

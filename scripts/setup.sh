@@ -11,6 +11,7 @@ need_pkgs=(
   wine wine32:i386 fonts-wine xvfb x11-apps imagemagick
   liblnk-utils fonts-dejavu-core
   wixl msitools
+  osslsigncode
 )
 
 missing=()

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+
+#include "builder/pe_stub.h"
 
 namespace fs = std::filesystem;
 
@@ -11,9 +14,11 @@ BuildTest::BuildTest() {
   char pattern[] = "/tmp/vizodiz-builder-XXXXXX";
   folder_ = mkdtemp(pattern);
   fs::create_directories(folder_ + "/out");
-  // A fake stub of 3000 bytes: "MZ", then a pattern that never forms the signature.
-  stubBytes_ = "MZ";
-  for (int i = 2; i < 3000; ++i) stubBytes_.push_back(static_cast<char>('A' + i % 23));
+  // A small PE image with the stub's kinds of resources, so that a manifest that brands the
+  // setup file builds too; no two neighbouring bytes of its pixels are equal, so it never
+  // holds the signature (which starts with two 0x77).
+  stubBytes_ = pestub::Build(pestub::StubResources());
+  if (stubBytes_.find("\x77\x77\x67\x54\x29\x48") != std::string::npos) throw std::logic_error("the test stub holds the signature");
   stub_ = Put("stub.exe", stubBytes_);
 }
 

@@ -1,4 +1,4 @@
-// Building small manifests in a temporary folder with a small fake stub, for the builder's tests.
+// Building small manifests in a temporary folder with a small stand-in stub, for the builder's tests.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ class BuildTest : public ::testing::Test {
   std::string Put(const std::string& name, const std::string& content);
   std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 
-  // Builds into <folder>/out/setup.exe (or options.outputPath) with the fake stub unless
+  // Builds into <folder>/out/setup.exe (or options.outputPath) with the stand-in stub unless
   // options name another. Returns the error text, empty on success.
   std::string Build(const nlohmann::json& manifest, builder::BuildOptions options = {});
   // Builds and reads the setup file back; fails the test when the build fails.

@@ -37,8 +37,9 @@ const std::vector<Help>& Helps() {
         {"--download-dir DIR",
          "where the data of files marked for download is written; default <setup file without extension>-download"}}},
       {"info", "info FILE [--machine DIR]",
-       "shows what a setup package holds: records, settings, pages, texts, files, lists, data; exits with 1 when\n"
-       "a part is damaged or missing. Given an installed uninstaller instead, shows its uninstall log record by record",
+       "shows what a setup package holds: the setup program's icon, version texts and signature, records,\n"
+       "settings, pages, texts, files, lists, data; exits with 1 when a part is damaged or missing. Given an\n"
+       "installed uninstaller instead, shows its uninstall log record by record",
        {{"--machine DIR",
          "also shows each language's installation folder and every file's destination on that simulated machine"}}},
       {"extract", "extract SETUP.EXE DIR [--language N]",

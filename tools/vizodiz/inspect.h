@@ -33,6 +33,10 @@ std::string DescribeBackgroundPicture(const std::string& bmp);  // throws Damage
 void ShowTitleStyle(const std::string& style, Report& out);
 void ShowPreview(const std::string& preview, int languageCount, Report& out);
 
+// The installer program before the package: its icon, its version resource and whether the
+// file is signed (the certificate table that its headers point to). fileSize: of the whole file.
+void ShowSetupProgram(const std::string& program, uint64_t fileSize, Report& out);
+
 // Bit t is set when page type t has a page record (the closing page always has one); all
 // bits are set when the setup header cannot be read.
 uint32_t PagesWithRecords(const std::string& header);

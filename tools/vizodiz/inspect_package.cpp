@@ -144,6 +144,9 @@ void InspectPackage(const PackageFile& package, const std::string& setupPath, co
   if (loader.loaded) out.Field("installer's loader", "accepts the package");
   else out.Problem("the installer's loader refuses the package: " + loader.error);
 
+  out.Section("setup program");
+  ShowSetupProgram(package.program, package.fileSize, out);
+
   out.Section("records");
   ShowRecords(package, out);
 

@@ -152,6 +152,7 @@ bool ReadPackage(std::istream& file, uint64_t size, PackageFile* out, std::strin
     if (at != std::string::npos) {
       found = true;
       out->signatureOffset = kSignatureSearchStart + at;
+      if (!ReadAt(file, 0, static_cast<size_t>(out->signatureOffset), &out->program)) out->program.clear();
     }
   }
   if (!found) {

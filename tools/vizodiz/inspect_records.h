@@ -27,6 +27,7 @@ struct RecordInfo {
 struct PackageFile {
   uint64_t fileSize = 0;
   uint64_t signatureOffset = 0;
+  std::string program;  // the bytes before the signature: the installer program (and any padding)
   std::vector<RecordInfo> records;  // in file order, the data section excluded
   int languageCount = 0;
   bool hasDataSection = false;

@@ -31,6 +31,7 @@ Package ManifestReader::Read() {
   root_.Keys({"product", "codepage", "display", "wizard", "installedProductKey", "requiredPath",
               "downloadPrefix", "pictures", "backgrounds", "title", "uninstaller", "preview", "compression",
               "languages", "publisher", "version", "displayIcon", "helpLink", "estimatedSize",
+              "setupIcon", "description", "copyright",
               // defaults for every language
               "flags", "flags2", "defaultFolder", "folderRegistry", "folderIni", "pageOrder", "strings", "files",
               "ini", "registry", "fileEdits", "uninstallData", "uninstallerTexts"});
@@ -48,6 +49,7 @@ Package ManifestReader::Read() {
   ReadPictures();
   ReadTitle();
   ReadPreview();
+  ReadBranding();
   if (root_.Has("uninstaller")) {
     const Source& s = sources_.Load(root_.Get("uninstaller"));
     package_.uninstallerImage = s.content;

@@ -26,6 +26,7 @@ class ManifestReader {
   void ReadPictures();
   void ReadTitle();
   void ReadPreview();
+  void ReadBranding();
   LogFont ReadLogFont(const Node& n, LogFont font) const;
   PageRecord ReadPage(const Node& n, PageRecord page) const;
   std::vector<ControlRecord> ReadControls(const Node& n) const;

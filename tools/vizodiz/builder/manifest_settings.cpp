@@ -1,6 +1,7 @@
 // The parts of the manifest outside the languages: compression choices, setup header with
 // its page records, pictures, title, preview.
 #include "builder/bitmaps.h"
+#include "builder/branding.h"
 #include "builder/defaults.h"
 #include "package/format.h"
 #include "builder/manifest_names.h"
@@ -229,6 +230,43 @@ void ManifestReader::ReadPreview() {
       p.Get("language").Fail("there are only " + std::to_string(package_.languages.size()) + " languages");
   }
   package_.preview = pv;
+}
+
+// The setup file's own icon and version resource. Any of the fields brands it; without them the
+// stub's resources stay as they are.
+void ManifestReader::ReadBranding() {
+  static const char* const kFields[] = {"setupIcon", "publisher", "version", "description", "copyright"};
+  bool any = false;
+  for (const char* field : kFields) any = any || root_.Has(field);
+  if (!any) return;
+  Branding b;
+  b.productName = product_;
+  auto text = [&](const char* field, std::optional<std::string>* out) {
+    if (!root_.Has(field)) return;
+    Node n = root_.Get(field);
+    *out = n.String();
+    if ((*out)->find('\0') != std::string::npos) n.Fail("a text cannot contain U+0000");
+  };
+  text("publisher", &b.publisher);
+  text("version", &b.version);
+  text("description", &b.description);
+  text("copyright", &b.copyright);
+  if (b.version) {
+    std::string why;
+    if (!ParseVersionNumbers(*b.version, b.versionNumbers, &why))
+      root_.Get("version").Fail("'" + *b.version + "' is no version number major.minor.release.build for the setup file's version resource: " + why);
+  }
+  if (root_.Has("setupIcon")) {
+    Node n = root_.Get("setupIcon");
+    const Source& s = sources_.Load(n);
+    try {
+      ReadIconFile(s.content);
+    } catch (const BuildError& e) {
+      n.Fail(s.label + ": " + e.what());
+    }
+    b.icon = s.content;
+  }
+  package_.branding = std::move(b);
 }
 
 }  // namespace builder

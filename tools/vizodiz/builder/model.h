@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/branding.h"
 #include "package/format.h"
 
 namespace builder {
@@ -154,6 +155,7 @@ struct Package {
   std::optional<TitleStyle> titleStyle;
   std::optional<std::string> uninstallerImage;
   std::optional<Preview> preview;
+  std::optional<Branding> branding;  // the setup file's icon and version resource; none: the stub's own
   std::vector<Language> languages;
   std::vector<Blob> blobs;
   std::map<uint16_t, Compression> recordCompression;  // by record type

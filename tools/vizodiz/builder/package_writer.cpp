@@ -9,7 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "builder/branding.h"
 #include "builder/bytes.h"
+#include "builder/pe_image.h"
 #include "package/format.h"
 #include "builder/records.h"
 
@@ -158,7 +160,24 @@ void WritePackage(const Package& p, const StreamLayout& layout, const BuildOptio
       if (names[i] == names[j]) throw BuildError("the setup file '" + outPath + "' would be overwritten by its own volume");
   }
 
-  std::string head = PrepareStub(ReadStub(stubPath), stubPath) + EncodeRecords(p);
+  const std::string stub = ReadStub(stubPath);
+  // A branded setup file gets its checksum, when the stub has one, over the whole file.
+  size_t checksumOffset = 0;
+  std::string image = stub;
+  if (p.branding) {
+    try {
+      image = BrandImage(stub, *p.branding, fs::path(outPath).filename().string());
+      const size_t field = ReadPeHeaders(stub).ChecksumOffset();  // inside the optional header, which was read
+      if (stub.compare(field, 4, std::string(4, '\0')) != 0) checksumOffset = field;
+    } catch (const BuildError& e) {
+      throw BuildError("the stub '" + stubPath + "' cannot take the setup icon and version resource: " + e.what());
+    }
+    size_t found = image.find(SignatureBytes(), kSignatureSearchStart);
+    if (found != std::string::npos)
+      throw BuildError("the setup icon or version texts hold the bytes of the package signature (at offset " +
+                       std::to_string(found) + " of the setup file), where the installer would take them for its package");
+  }
+  std::string head = PrepareStub(image, stubPath) + EncodeRecords(p);
   head += RecordHeader(kRecordDataSection, 0, static_cast<uint32_t>(inSetup)) + Le32(inSetup);
   // The installer addresses its own file with 32-bit offsets.
   if (head.size() + inSetup > 0xFFFFFFFFull)
@@ -167,26 +186,39 @@ void WritePackage(const Package& p, const StreamLayout& layout, const BuildOptio
   OutputFiles outputs;
   size_t volume = 0;
   uint64_t room = inSetup;  // data bytes the current file still takes
+  PeChecksum checksum;      // of the setup file
+  auto write = [&](std::ofstream& file, const std::string& bytes) {
+    if (volume == 0) checksum.Add(bytes);
+    Write(file, bytes, names[volume]);
+  };
+  // The setup file's checksum field, once all of it is written.
+  auto finishSetupFile = [&](std::ofstream& file) {
+    if (!checksumOffset) return;
+    file.seekp(static_cast<std::streamoff>(checksumOffset));
+    Write(file, Le32(checksum.Value()), names[0]);
+  };
   std::ofstream out = outputs.Open(names[0]);
-  Write(out, head, names[0]);
+  write(out, head);
   for (int blob : layout.pieces) {
     const std::string& data = p.blobs[blob].encoded;
     size_t at = 0;
     while (at < data.size()) {
       if (room == 0) {  // the next volume: u32 size, then its part of the stream
+        if (volume == 0) finishSetupFile(out);
         Close(out, names[volume]);
         ++volume;
         uint64_t before = inSetup + (volume - 1) * cap;
         room = std::min(cap, layout.size - before);
         out = outputs.Open(names[volume]);
-        Write(out, Le32(room), names[volume]);
+        write(out, Le32(room));
       }
       size_t n = static_cast<size_t>(std::min<uint64_t>(room, data.size() - at));
-      Write(out, data.substr(at, n), names[volume]);
+      write(out, data.substr(at, n));
       at += n;
       room -= n;
     }
   }
+  if (volume == 0) finishSetupFile(out);
   Close(out, names[volume]);
 
   std::string folder;
