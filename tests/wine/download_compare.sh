@@ -3,7 +3,9 @@
 # of a package from a web server that this test runs on 127.0.0.1 at a port the system picks,
 # and installs the same files as `vizodiz run` on a simulated machine fetching from the same
 # server. The package has a file in its own data, a large downloaded file and two downloaded
-# files that share one data file, which each side fetches once. Then the large file's data file
+# files that share one data file, which each side fetches once, and a new version of the large
+# file as a patch entry whose base is the downloaded file (its data fetched once all the same).
+# Then the large file's data file
 # is taken off the server: both sides stop with status 16 and the same address on the finish
 # page. Neither side leaves its download folder in its temporary folder.
 #   download_compare.sh STATE WIN32_DIR VIZODIZ ARTIFACTS_DIR
@@ -48,6 +50,8 @@ prefix="http://127.0.0.1:$port/data/"
 mkdir -p "$work/src"
 printf 'in the package itself\r\n' > "$work/src/local.txt"
 head -c 70000 /dev/urandom > "$work/src/big.bin"
+# A new version of the large file, installed as a patch against the downloaded one.
+{ head -c 30000 "$work/src/big.bin"; printf 'an inserted line\r\n'; tail -c +30001 "$work/src/big.bin"; } > "$work/src/big2.bin"
 printf 'the same data for two files\n' > "$work/src/shared.txt"
 cat > "$work/download.json" <<JSON
 {
@@ -59,7 +63,8 @@ cat > "$work/download.json" <<JSON
     { "source": "src/local.txt", "path": "local.txt" },
     { "source": "src/big.bin", "path": "big.bin", "flags": ["download"] },
     { "source": "src/shared.txt", "path": "one.txt", "flags": ["download"] },
-    { "source": "src/shared.txt", "path": "two.txt", "flags": ["download"] }
+    { "source": "src/shared.txt", "path": "two.txt", "flags": ["download"] },
+    { "path": "big2.bin", "patch": { "base": "big.bin", "result": "src/big2.bin" } }
   ]
 }
 JSON
@@ -72,7 +77,7 @@ cp "$work/setup-download"/*.bin "$work/site/data/"
 [ "$(find "$work/site/data" -name '*.bin' | wc -l)" = 2 ] || problem "the two files with the same data do not share one data file"
 big_bin=$(find "$work/site/data" -name '*.bin' -size +60k -printf '%f\n')
 
-names=(local.txt big.bin one.txt two.txt)
+names=(local.txt big.bin one.txt two.txt big2.bin)
 wine_folder="$WINEPREFIX/drive_c/Download Tool"
 wine_temp=$(winepath -u "$(wine cmd /c echo '%TEMP%' 2>/dev/null | tr -d '\r')" 2>/dev/null)
 [ -n "$wine_temp" ] || { echo "FAIL: no temporary folder under Wine"; exit 1; }
