@@ -113,6 +113,39 @@ echo "what differs from a fresh Windows 10 machine now (what stays on purpose: d
   { grep -E '^[<>] .' || echo "the registry: nothing"; } | sed 's/^/  /'
 
 echo
+echo "== downloaded data and a patch, installed quietly: a package whose licence is published on a web"
+echo "   server (Python's http.server on 127.0.0.1) and whose second file is a patch against it"
+cp docs/examples/complete/licence.txt "$demo/licence.txt"
+{ cat docs/examples/complete/licence.txt; printf '\r\nVersion 2 adds this line.\r\n'; } > "$demo/licence-2.txt"
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 - "$demo/data.json" "$port" <<'PY'
+import json, sys
+json.dump({"product": "Example Data", "defaultFolder": "#Program Files#\\Example Data",
+           "downloadPrefix": "http://127.0.0.1:%s/" % sys.argv[2], "pageOrder": ["welcome", "progress", "finish"],
+           "files": [{"source": "licence.txt", "path": "licence.txt", "flags": ["download"]},
+                     {"path": "licence-2.txt", "patch": {"base": "licence.txt", "result": "licence-2.txt"}}]},
+          open(sys.argv[1], "w"), indent=1)
+PY
+"$tool" build "$demo/data.json" -o "$demo/data-setup.exe"
+python3 -m http.server "$port" --bind 127.0.0.1 --directory "$demo/data-setup-download" >"$demo/web.log" 2>&1 &
+web_pid=$!
+sleep 1
+code=0
+"$tool" run "$demo/data-setup.exe" --machine "$demo/data-machine" -- /Q '/LOG=C:\data-setup.log' | grep -v '^created' || code=$?
+kill "$web_pid" 2>/dev/null || true
+echo "(the tool's exit status: $code)"
+echo "the installer's log (/LOG=):"
+sed 's/^/  /' "$demo/data-machine/drives/c/data-setup.log"
+echo "what the web server was asked for:"
+grep -o '"GET [^"]*"' "$demo/web.log" | sed 's/^/  /' || echo "  nothing"
+for f in licence.txt licence-2.txt; do
+  if cmp -s "$demo/$f" "$demo/data-machine/drives/c/Program Files (x86)/Example Data/$f"; then
+    echo "  $f: installed, the same bytes as its source"
+  else
+    echo "  $f: NOT the same as its source"
+  fi
+done
+
 echo "== a download cut short: the same setup file without its last 100 bytes, run on a new machine"
 head -c $(($(stat -c %s "$demo/setup.exe") - 100)) "$demo/setup.exe" > "$demo/cut.exe"
 code=0
