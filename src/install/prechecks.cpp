@@ -54,14 +54,10 @@ int32_t ValidateDestination() {
 }
 
 bool InCurrentFolder(const char* path) {
+  // A full path only: a drive's or a share's.
+  if (!((path[0] && path[1] == ':' && path[2] == '\\') || (path[0] == '\\' && path[1] == '\\'))) return false;
   char folder[plat::kMaxPath], current[plat::kMaxPath];
-  CopyText(folder, path, sizeof folder);
-  char* cut = strrchr(folder, '\\');
-  // A full path: a drive's or a share's.
-  if (!cut || !((folder[0] && folder[1] == ':' && folder[2] == '\\') || (folder[0] == '\\' && folder[1] == '\\')))
-    return false;
-  cut[1] = 0;
-  StripBackslash(folder);
+  if (!FolderOfPath(path, folder, sizeof folder)) return false;
   uint32_t n = plat::CurrentFolder(current, sizeof current);
   if (n == 0 || n >= sizeof current) return false;
   StripBackslash(current);

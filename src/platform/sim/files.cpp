@@ -37,7 +37,7 @@ struct SimFile {
   char drive;               // the drive the file lies on
   int64_t unreadableFrom;   // reads reaching this byte fail (machine.json "unreadable"); -1: none
   uint32_t readError;
-  std::string windows;  // the file's full Windows path, as resolved when it was opened
+  sim::HostPath path;  // where the file was opened (a rename through the handle moves it)
 };
 
 constexpr size_t kReadAhead = 256 * 1024;
@@ -195,7 +195,7 @@ FileHandle FileOpen(const char* path, uint32_t access, uint32_t share, uint32_t 
   if (fd < 0) return Fail(errno == ENOSPC ? kErrorDiskFull : kErrorAccessDenied), InvalidFile();
   const sim::UnreadableFile* unreadable = existed ? Unreadable(p.windows) : nullptr;
   g_open.push_back(SimFile{fd, access, share, p.host, 0, {}, 0, 0, p.windows[0],
-                           unreadable ? unreadable->from : -1, unreadable ? unreadable->error : 0, p.windows});
+                           unreadable ? unreadable->from : -1, unreadable ? unreadable->error : 0, p});
   // Windows reports an existing file that was opened or overwritten this way.
   g_lastError = (existed && (disposition == kCreateAlwaysDisposition || disposition == kOpenAlways))
                     ? kErrorAlreadyExists
@@ -422,24 +422,29 @@ bool RenameOpenFile(FileHandle file, const char* to) {
   SimFile* f = Lookup(file);
   if (!f) return Fail(kErrorInvalidHandle);
   if (!(f->access & kDeleteAccess)) return Fail(kErrorAccessDenied);
-  sim::HostPath source, target;
-  if (uint32_t e = sim::ResolvePath(f->windows, &source)) return Fail(e);
-  if (!source.exists || source.host != f->host) return Fail(kErrorFileNotFound);
+  const sim::HostPath& source = f->path;
+  sim::HostPath target;
   if (uint32_t e = sim::ResolvePath(to, &target)) return Fail(e);
   if (target.exists) return Fail(kErrorAlreadyExists);
   if (target.windows[0] != source.windows[0]) return Fail(kErrorNotSameDevice);
+  // Within one folder (the usual rename), the folder is opened once.
+  auto folderOf = [](const std::string& host) { return host.substr(0, host.find_last_of('/')); };
+  const bool oneFolder = folderOf(source.host) == folderOf(target.host);
   std::string sourceName, targetName;
   int sourceFolder = sim::OpenFolderOf(source, &sourceName);
-  int targetFolder = sim::OpenFolderOf(target, &targetName);
+  int targetFolder = oneFolder ? sourceFolder : sim::OpenFolderOf(target, &targetName);
+  if (oneFolder) targetName = target.host.substr(target.host.find_last_of('/') + 1);
   bool renamed = sourceFolder >= 0 && targetFolder >= 0 &&
                  renameat(sourceFolder, sourceName.c_str(), targetFolder, targetName.c_str()) == 0;
   int error = errno;
   if (sourceFolder >= 0) close(sourceFolder);
-  if (targetFolder >= 0) close(targetFolder);
-  if (!renamed) return Fail(error == ENOENT || error == ENOTDIR ? kErrorPathNotFound : kErrorAccessDenied);
+  if (targetFolder >= 0 && !oneFolder) close(targetFolder);
+  // The file is not where it was opened (another program moved it): it has no path to rename.
+  if (!renamed) return Fail(error == ENOENT || error == ENOTDIR ? kErrorFileNotFound : kErrorAccessDenied);
   sim::MoveFileMetadata(source.host, target.host);
   f->host = target.host;
-  f->windows = target.windows;
+  f->path = target;
+  f->path.exists = true;
   return true;
 }
 
