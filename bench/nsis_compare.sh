@@ -6,12 +6,13 @@
 # time of each, and the ratio vizodiz / NSIS. Only the ratio within one run means anything on a
 # shared machine. Not part of the test command.
 #   bench/nsis_compare.sh [ROUNDS]   (after ./scripts/build.sh; installs nsis if it is missing)
+# VIZODIZ_TOOL and VIZODIZ_STUB name another tool and stub (an earlier build, to compare with).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-6}
 work=$PWD/build/bench-nsis
-tool=build/vizodiz
-stub=build/win32/vizodiz-stub.exe
+tool=${VIZODIZ_TOOL:-build/vizodiz}
+stub=${VIZODIZ_STUB:-build/win32/vizodiz-stub.exe}
 command -v makensis >/dev/null || { echo "installing nsis"; apt-get install -y -qq nsis >/dev/null; }
 mkdir -p "$work"
 
@@ -79,8 +80,9 @@ tests/wine/wine_env.sh start "$state" >/dev/null
 trap 'tests/wine/wine_env.sh stop "$state"' EXIT
 # shellcheck disable=SC1091
 . "$state/env"
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+wineserver -w  # the start's server ends first: a second one cannot be made persistent
 wineserver -p  # a warm server for every round
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 wine_c=$WINEPREFIX/drive_c
 
 install_once() {  # INSTALLER ARGS... -> nanoseconds on stdout
@@ -98,7 +100,7 @@ check_files() {  # NAME HOST_FOLDER
 
 stats() {  # numbers (ns) -> "median min max" in seconds
   sort -n | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
-    printf "%.3f %.3f %.3f", m / 1e9, v[1] / 1e9, v[NR] / 1e9 }'
+    printf "%.3f %.3f %.3f\n", m / 1e9, v[1] / 1e9, v[NR] / 1e9 }'
 }
 
 run_pair() {  # NAME

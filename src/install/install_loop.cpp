@@ -77,19 +77,58 @@ bool Stop(plat::FileHandle* temporary, plat::FileHandle* downloaded) {
   return false;
 }
 
-// The destination's name with ".$$A", its last letter raised while a file of that name exists.
-bool ChooseTemporaryName() {
+// Puts the destination's name with ".$$A" into secondPath: the letter to raise for the next name
+// of the series, or null when the name does not fit.
+char* FirstTemporaryName() {
   size_t n = strlen(g_text.sharedPath);
-  if (n + sizeof kTemporarySuffix > sizeof g_text.secondPath) return false;
+  if (n + sizeof kTemporarySuffix > sizeof g_text.secondPath) return nullptr;
   memcpy(g_text.secondPath, g_text.sharedPath, n);
   memcpy(g_text.secondPath + n, kTemporarySuffix, sizeof kTemporarySuffix);
-  char& last = g_text.secondPath[n + sizeof kTemporarySuffix - 2];
+  return &g_text.secondPath[n + sizeof kTemporarySuffix - 2];
+}
+
+// The first name of the series at which nothing is there, its last letter raised while a file of
+// that name exists.
+bool ChooseTemporaryName() {
+  char* last = FirstTemporaryName();
+  if (!last) return false;
   // Any name that is there is passed over, also one that cannot be opened (a file another
   // program holds, or a folder): creating the file under it would fail.
   for (;;) {
     if (plat::FileAttributes(g_text.secondPath) == plat::kInvalidAttributes) return true;
-    if (last == 'Z') return false;  // 26 leftovers of earlier runs: no name is free
-    ++last;
+    if (*last == 'Z') return false;  // 26 leftovers of earlier runs: no name is free
+    ++*last;
+  }
+}
+
+// Creates the temporary file under the first free name of the series. Creating a new file fails
+// on any name that is there, so no name is probed first. A folder of the path that is gone
+// (another program removed it after it was made) is made again, once. On failure the status is
+// set and secondPath is empty: nothing of this run's is left to delete.
+plat::FileHandle CreateTemporaryFile() {
+  char* last = FirstTemporaryName();
+  bool foldersMade = false;
+  for (;;) {
+    plat::FileHandle file = last ? plat::FileOpen(g_text.secondPath, plat::kGenericWrite | plat::RenameAccess(), 0,
+                                                  plat::kCreateNew)
+                                 : plat::InvalidFile();
+    if (file != plat::InvalidFile()) return file;
+    const uint32_t error = last ? plat::LastError() : 0;
+    if (error == plat::kErrorPathNotFound && !foldersMade) {
+      foldersMade = true;
+      CreateFolderPath(g_text.sharedPath);
+      continue;
+    }
+    if (error == plat::kErrorFileExists || error == plat::kErrorAlreadyExists) {
+      if (*last != 'Z') {
+        ++*last;
+        continue;
+      }
+      last = nullptr;  // 26 leftovers of earlier runs: no name is free
+    }
+    SetInstallStatus(kStatusCannotCreate, last ? g_text.secondPath : g_text.sharedPath);
+    g_text.secondPath[0] = 0;
+    return plat::InvalidFile();
   }
 }
 
@@ -158,9 +197,24 @@ bool WriteEntryData(const FileEntry& e, plat::FileHandle* temporary, plat::FileH
     for (int i = 0; i < 3; ++i) times[i] = (uint64_t(e.fileTimes[2 * i + 1]) << 32) | e.fileTimes[2 * i];
     plat::SetFileTimes(*temporary, &times[0], &times[1], &times[2]);
   }
-  CloseFile(*temporary);
-  *temporary = plat::InvalidFile();
-  if (size != e.size || checksum != e.checksum) return ConfirmDataError();
+  if (size != e.size || checksum != e.checksum) {
+    CloseFile(*temporary);
+    *temporary = plat::InvalidFile();
+    return ConfirmDataError();
+  }
+  return true;  // whole and checked; still open
+}
+
+// A file written whole that only has to take a free name is renamed through its open handle,
+// which needs no further open: true when it is in place (created). Anything at the name, a
+// file to be placed later or to be registered, or a system that cannot rename an open file,
+// leaves it to the steps that place a file by its name.
+bool PlaceThroughHandle(FileEntry& e, bool locked, plat::FileHandle temporary) {
+  if (temporary == plat::InvalidFile() || locked || e.destination == kDestFonts || e.destination == kDestSharedSystem ||
+      (e.flags & entry_flag::kSelfRegister))
+    return false;
+  if (!plat::RenameOpenFile(temporary, g_text.sharedPath)) return false;
+  SetEntryResult(e, kResultCreated);
   return true;
 }
 
@@ -220,6 +274,7 @@ bool WritePatched(const FileEntry& e, uint32_t index, plat::FileHandle* temporar
     }
     bool written = WriteEntryData(base, temporary, &baseDownload);
     CloseIfOpen(&baseDownload);
+    CloseIfOpen(temporary);  // the patch opens the base's content by its name
     if (!written) return false;
   }
   plat::FileHandle* source = *downloaded != plat::InvalidFile() ? downloaded : &g_stream.volume;
@@ -303,13 +358,16 @@ bool InstallStep() {
       SetEntryResult(e, kResultKept);
     } else {
       if (GetString(5, 2)[0]) SetProgressFile(g_text.sharedPath);
-      CreateFolderPath(g_text.sharedPath);
-      if (!ChooseTemporaryName()) {
-        SetInstallStatus(kStatusCannotCreate, g_text.sharedPath);
-        g_text.secondPath[0] = 0;  // the last name tried is an earlier run's file, not this one's
-        return Stop(&temporary, &downloaded);
-      }
+      // The folder of the file before is entered already; one that is gone all the same (removed
+      // by a program that Windows does not stop) is made again when the file cannot be created.
+      if ((e.flags & entry_flag::kCopyFromSource) || !InCurrentFolder(g_text.sharedPath)) CreateFolderPath(g_text.sharedPath);
+      bool placed = false;
       if (e.flags & entry_flag::kCopyFromSource) {
+        if (!ChooseTemporaryName()) {
+          SetInstallStatus(kStatusCannotCreate, g_text.sharedPath);
+          g_text.secondPath[0] = 0;  // the last name tried is an earlier run's file, not this one's
+          return Stop(&temporary, &downloaded);
+        }
         if (!CopyFromSourceFolder(g_text.secondPath, g_text.setupProgramPath, e.strings[0]))
           return Stop(&temporary, &downloaded);
       } else {
@@ -319,18 +377,16 @@ bool InstallStep() {
           downloaded = DownloadEntry(e, start, start + (RangeEnd(index) - start) / 2);
           if (downloaded == plat::InvalidFile()) return Stop(&temporary, &downloaded);
         }
-        temporary = CreateAlways(g_text.secondPath);
-        if (temporary == plat::InvalidFile()) {
-          SetInstallStatus(kStatusCannotCreate, g_text.secondPath);
-          g_text.secondPath[0] = 0;  // nothing was created
-          return Stop(&temporary, &downloaded);
-        }
+        temporary = CreateTemporaryFile();
+        if (temporary == plat::InvalidFile()) return Stop(&temporary, &downloaded);
         bool written = (kind & entry::kUninstallerEntry) ? WriteUninstaller(e, temporary, &downloaded)
                        : (kind & entry::kPatchEntry)    ? WritePatched(e, index, &temporary, &downloaded)
                                                         : WriteEntryData(e, &temporary, &downloaded);
         if (!written) return Stop(&temporary, &downloaded);
-        CloseIfOpen(&temporary);
         CloseIfOpen(&downloaded);
+        // A file written whole and checked, still open, takes its name through its handle.
+        placed = PlaceThroughHandle(e, locked, temporary);
+        CloseIfOpen(&temporary);
       }
       if (e.destination == kDestFonts && FileExists(g_text.sharedPath)) {
         RemoveFont(e);
@@ -344,7 +400,7 @@ bool InstallStep() {
         SetEntryResult(e, kResultDeferred);
       } else if (locked) {
         ReplaceLockedFile(e, g_text.secondPath);
-      } else {
+      } else if (!placed) {
         ReplaceFile(e, g_text.secondPath);
       }
       if (EntryResult(e) == kResultDenied) {

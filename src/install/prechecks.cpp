@@ -53,6 +53,17 @@ int32_t ValidateDestination() {
   return 0;
 }
 
+bool InCurrentFolder(const char* path) {
+  // A full path only: a drive's or a share's.
+  if (!((path[0] && path[1] == ':' && path[2] == '\\') || (path[0] == '\\' && path[1] == '\\'))) return false;
+  char folder[plat::kMaxPath], current[plat::kMaxPath];
+  if (!FolderOfPath(path, folder, sizeof folder)) return false;
+  uint32_t n = plat::CurrentFolder(current, sizeof current);
+  if (n == 0 || n >= sizeof current) return false;
+  StripBackslash(current);
+  return SameTextIgnoringCase(current, folder);
+}
+
 int CreateFolderPath(const char* path) {
   size_t length = strlen(path);
   char* copy = static_cast<char*>(AllocRetry(length + 2));
@@ -68,6 +79,18 @@ int CreateFolderPath(const char* path) {
     p = p ? p + 1 : copy + strlen(copy);
   } else if (p[0] && p[1] == ':' && p[2] == '\\') {
     p += 3;
+  }
+  // A full path whose folder can be entered at once exists: entering each folder above it first
+  // would end in the same current folder.
+  char* folderEnd = strrchr(p, '\\');
+  if (p != copy && folderEnd) {
+    *folderEnd = 0;
+    bool entered = plat::SetCurrentFolder(copy);
+    *folderEnd = '\\';
+    if (entered) {
+      FreeBlock(copy);
+      return 0;
+    }
   }
   int result = 0;
   bool any = false;
@@ -129,6 +152,7 @@ uint32_t CheckDiskSpace() {
   FileListWalk walk;
   BeginActiveFileList(&walk);
   FileEntry e;
+  char missingFolder[plat::kMaxPath] = "";
   while (NextEntry(&walk, &e)) {
     if (e.flags & (entry_flag::kInSourceFolder | entry_flag::kFolderOnly)) continue;
     if (!(e.flags & g_startup.osClass)) continue;
@@ -142,8 +166,19 @@ uint32_t CheckDiskSpace() {
     bool locked = GetDestinationPath(e);
     const char* path = g_text.sharedPath;
     if (!path[0]) continue;
+    // A folder found missing holds none of the files that follow in it: it is not looked into
+    // again in this pass (the files of a folder are listed together).
+    char folder[plat::kMaxPath];
+    CopyText(folder, path, sizeof folder);
+    char* cut = strrchr(folder, '\\');
+    if (cut) *cut = 0;
+    if (cut && missingFolder[0] && SameTextIgnoringCase(folder, missingFolder)) {
+      total += need;
+      continue;
+    }
     plat::FoundFile found;
     if (!plat::FindFirst(path, &found)) {
+      if (cut && plat::LastError() == plat::kErrorPathNotFound) CopyText(missingFolder, folder, sizeof missingFolder);
       total += need;
       continue;
     }

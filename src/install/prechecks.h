@@ -35,8 +35,12 @@ uint32_t CheckDiskSpace();
 // given) receives the cluster size in KB, rounded up (1 when unknown).
 uint32_t GetFreeDiskSpace(const char* path, uint32_t* clusterKb);
 
-// Creates every folder of path up to its last backslash: 0, 1 when a folder cannot be created
-// or entered, -1 when memory runs out.
+// Creates every folder of path up to its last backslash and enters the last: 0, 1 when a folder
+// cannot be created or entered, -1 when memory runs out.
 int CreateFolderPath(const char* path);
+// Whether the folder of the full path (up to its last backslash) is the current folder, as
+// CreateFolderPath leaves it; asking makes no file system call. Windows lets no program remove
+// a process's current folder, so it is there.
+bool InCurrentFolder(const char* path);
 
 void SetStatusSubject(const char* text);

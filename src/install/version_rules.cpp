@@ -111,6 +111,12 @@ void ReplaceLockedFile(FileEntry& entry, const char* temporaryName) {
 
 void ReplaceFile(FileEntry& entry, const char* temporaryName) {
   const char* destination = g_text.sharedPath;
+  // Where nothing is there yet, the rename alone puts the file in place. It fails on any name
+  // that is there (a folder's too), which the steps below deal with.
+  if (plat::MovePath(temporaryName, destination)) {
+    SetEntryResult(entry, kResultCreated);
+    return;
+  }
   SetEntryResult(entry, kResultDenied);
   if (IsFolder(destination)) return;
   if (plat::WriteAccessTest(destination) == plat::kErrorAccessDenied) {

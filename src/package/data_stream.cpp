@@ -18,8 +18,10 @@ DataStream g_stream = {plat::InvalidFile(), 0, 0, 0, 0, 0, 0, false};
 
 namespace {
 
-constexpr uint32_t kInputChunk = 8192;
-constexpr uint32_t kOutputBlock = 32768;
+// The most read from the package and written to a file at a time; a smaller entry gets buffers
+// of its own size.
+constexpr uint32_t kInputChunk = 65536;
+constexpr uint32_t kOutputBlock = 262144;
 constexpr int32_t kPumpInterval = 4096;
 
 // Detail-code stages: where the decompression failed.
@@ -187,6 +189,7 @@ struct Output {
   uint64_t written;
   uint32_t checksum;
   uint8_t method;  // read from the stream
+  uint32_t blockSize;  // files: the output block's size
 };
 
 bool WriteToFile(Output* out, uint32_t produced, bool last) {
@@ -198,7 +201,7 @@ bool WriteToFile(Output* out, uint32_t produced, bool last) {
   out->checksum = RotateAddChecksum(out->checksum, out->block, pending);
   out->written += pending;
   out->buffer = out->block;
-  out->room = kOutputBlock;
+  out->room = out->blockSize;
   return true;
 }
 
@@ -210,7 +213,7 @@ bool AdvanceInMemory(Output* out, uint32_t produced, bool) {
 }
 
 // The loop shared by both unpack operations: reads the method byte, feeds the stream in
-// chunks of 8192 bytes and hands every piece of output on, at most size bytes in all. The
+// chunks of at most kInputChunk bytes and hands every piece of output on, at most size bytes in all. The
 // decompressor's room ends at size; once size bytes are out, it gets one spare byte of its own,
 // so that a stream which would produce more is told from one of exactly that size before any
 // byte past it is handed on. stageBase: 0 for files, 0x20 for memory (detail codes 0x1x/0x2x
@@ -226,7 +229,8 @@ int Unpack(plat::FileHandle* source, uint32_t length, uint32_t size, uint8_t sta
   }
   if (s == 0) return kUnpackOk;
 
-  uint8_t* input = static_cast<uint8_t*>(AllocRetry(kInputChunk));
+  const uint32_t chunk = s < kInputChunk ? static_cast<uint32_t>(s) : kInputChunk;
+  uint8_t* input = static_cast<uint8_t*>(AllocRetry(chunk));
   if (!input) return kUnpackNoMemory;
   int library = 0;
   Decompressor* d = DecompressBegin(method, &library);
@@ -244,7 +248,7 @@ int Unpack(plat::FileHandle* source, uint32_t length, uint32_t size, uint8_t sta
   uint8_t spare;       // room past size: output there means the stream is longer than its size
   for (;;) {
     if (available == 0 && s > 0) {
-      uint32_t n = s < kInputChunk ? static_cast<uint32_t>(s) : kInputChunk;
+      uint32_t n = s < chunk ? static_cast<uint32_t>(s) : chunk;
       if (ReadData(source, input, n) != 0) {
         result = g_stream.gaveUp ? kUnpackCancelled : kUnpackReadFailed;
         break;
@@ -295,9 +299,10 @@ int UnpackToFile(plat::FileHandle target, plat::FileHandle* source, uint32_t len
                  uint64_t* counter, uint32_t* checksum) {
   if (counter) *counter = 0;
   if (checksum) *checksum = 0;
-  uint8_t* block = static_cast<uint8_t*>(AllocRetry(kOutputBlock));
+  const uint32_t blockSize = size == 0 ? 1 : size < kOutputBlock ? size : kOutputBlock;
+  uint8_t* block = static_cast<uint8_t*>(AllocRetry(blockSize));
   if (!block) return kUnpackNoMemory;
-  Output out = {block, kOutputBlock, WriteToFile, block, target, 0, 0, 0};
+  Output out = {block, blockSize, WriteToFile, block, target, 0, 0, 0, blockSize};
   int result = Unpack(source, length, size, 0, &out);
   FreeBlock(block);
   if (counter) *counter = out.written;
@@ -306,7 +311,7 @@ int UnpackToFile(plat::FileHandle target, plat::FileHandle* source, uint32_t len
 }
 
 int UnpackToMemory(uint8_t* destination, plat::FileHandle* source, uint32_t size, uint32_t length) {
-  Output out = {destination, size, AdvanceInMemory, nullptr, plat::InvalidFile(), 0, 0, 0};
+  Output out = {destination, size, AdvanceInMemory, nullptr, plat::InvalidFile(), 0, 0, 0, 0};
   int result = Unpack(source, length, size, kMemoryStageOffset, &out);
   // The destination is exactly as large as the content: a stream that ends short of it does
   // not hold what its size says.

@@ -38,6 +38,14 @@ bool DeletePath(const char* path);
 
 // MoveFileA: gives a file a new name (in another folder too); fails when the new name exists.
 bool MovePath(const char* from, const char* to);
+// The access to ask for, besides read and write, when a file is created to be renamed through
+// its handle: kDeleteAccess where the system can rename an open file (SetFileInformationByHandle,
+// from Windows Vista on), else 0.
+uint32_t RenameAccess();
+// SetFileInformationByHandle with FileRenameInfo, replacing nothing: gives a file opened with
+// RenameAccess() the full path to, on the same drive. False with kErrorAlreadyExists when
+// something has that name, kErrorCallNotImplemented where the system cannot do it.
+bool RenameOpenFile(FileHandle file, const char* to);
 // CopyFileA: copies the file's bytes, attributes and last-write time over to (which is
 // replaced unless failIfExists).
 bool CopyPath(const char* from, const char* to, bool failIfExists);

@@ -27,6 +27,7 @@ constexpr uint32_t kMaxPath = 260;
 // File access and creation (CreateFileA).
 constexpr uint32_t kGenericRead = 0x80000000u;
 constexpr uint32_t kGenericWrite = 0x40000000u;
+constexpr uint32_t kDeleteAccess = 0x00010000u;  // DELETE: the file may be deleted or renamed
 constexpr uint32_t kShareRead = 1;
 constexpr uint32_t kShareWrite = 2;
 constexpr uint32_t kShareDelete = 4;
@@ -48,6 +49,7 @@ constexpr uint32_t kErrorPathNotFound = 3;
 constexpr uint32_t kErrorAccessDenied = 5;
 constexpr uint32_t kErrorInvalidHandle = 6;
 constexpr uint32_t kErrorNotEnoughMemory = 8;
+constexpr uint32_t kErrorNotSameDevice = 17;
 constexpr uint32_t kErrorCrc = 23;
 constexpr uint32_t kErrorSharingViolation = 32;
 constexpr uint32_t kErrorHandleEof = 38;

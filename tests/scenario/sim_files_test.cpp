@@ -247,6 +247,60 @@ TEST(SimFiles, RenamesFollowWindowsRules) {
   EXPECT_TRUE(plat::MovePath("C:\\App\\there.txt", "C:\\App\\else.txt"));
 }
 
+// A file created with the rename access takes a free name through its handle, which keeps
+// writing to it; a name that is there (a folder's too) is refused, as it is to a new file.
+TEST(SimFiles, AnOpenFileIsRenamedThroughItsHandle) {
+  TestMachine m("10");
+  m.WriteFile("C:\\App\\there.txt", "there");
+  m.WriteFile("C:\\App\\Folder\\inside.txt", "inside");
+  EXPECT_EQ(plat::RenameAccess(), plat::kDeleteAccess);
+  plat::FileHandle f = plat::FileOpen("C:\\App\\new.$$A", plat::kGenericWrite | plat::kDeleteAccess, 0, plat::kCreateNew);
+  ASSERT_NE(f, plat::InvalidFile());
+  EXPECT_EQ(WriteExact(f, "new", 3), 0);
+  struct {
+    const char* to;
+    uint32_t error;
+  } refused[] = {{"C:\\App\\THERE.TXT", plat::kErrorAlreadyExists},
+                 {"C:\\App\\folder", plat::kErrorAlreadyExists},
+                 {"C:\\Nowhere\\x.txt", plat::kErrorPathNotFound}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.to);
+    EXPECT_FALSE(plat::RenameOpenFile(f, c.to));
+    EXPECT_EQ(plat::LastError(), c.error);
+  }
+  EXPECT_EQ(m.ReadFile("C:\\App\\there.txt"), "there");
+  ASSERT_TRUE(plat::RenameOpenFile(f, "C:\\App\\placed.txt"));
+  EXPECT_EQ(WriteExact(f, "!", 1), 0) << "the handle still writes to the file";
+  EXPECT_FALSE(plat::DeletePath("C:\\App\\placed.txt")) << "the handle shares nothing under its new name";
+  EXPECT_EQ(plat::LastError(), plat::kErrorSharingViolation);
+  CloseFile(f);
+  EXPECT_EQ(m.ReadFile("C:\\App\\placed.txt"), "new!");
+  EXPECT_EQ(plat::FileAttributes("C:\\App\\new.$$A"), plat::kInvalidAttributes);
+
+  // Without the rename access the handle cannot rename; a new file is refused on any name there.
+  f = plat::FileOpen("C:\\App\\other.$$A", plat::kGenericWrite, 0, plat::kCreateNew);
+  EXPECT_FALSE(plat::RenameOpenFile(f, "C:\\App\\other.txt"));
+  EXPECT_EQ(plat::LastError(), plat::kErrorAccessDenied);
+  CloseFile(f);
+  EXPECT_EQ(plat::FileOpen("C:\\App\\Folder", plat::kGenericWrite, 0, plat::kCreateNew), plat::InvalidFile());
+  EXPECT_EQ(plat::LastError(), plat::kErrorFileExists);
+
+  // Before Vista, or where the function is missing, there is no such rename.
+  for (const char* preset : {"xp", "98"}) {
+    TestMachine old(preset);
+    SCOPED_TRACE(preset);
+    EXPECT_EQ(plat::RenameAccess(), 0u);
+    f = plat::FileOpen("C:\\new.$$A", plat::kGenericWrite, 0, plat::kCreateNew);
+    EXPECT_FALSE(plat::RenameOpenFile(f, "C:\\new.txt"));
+    EXPECT_EQ(plat::LastError(), plat::kErrorCallNotImplemented);
+    CloseFile(f);
+  }
+  TestMachine lacking("10", [](nlohmann::json& j) {
+    j["missing_functions"] = nlohmann::json::array({"SetFileInformationByHandle"});
+  });
+  EXPECT_EQ(plat::RenameAccess(), 0u);
+}
+
 // Names are looked up without regard to case through the names the machine keeps of each
 // folder; whoever changes a folder, the next lookup sees the change.
 bool Found(const char* path) { return plat::FileAttributes(path) != plat::kInvalidAttributes; }

@@ -45,7 +45,8 @@ void SnapshotFiles(MachineSnapshot* s) {
     if (!fs::is_directory(root, ec)) continue;
     for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
       if (!it->is_regular_file(ec)) continue;
-      std::string relative = fs::relative(it->path(), root, ec).string();
+      // The walk's paths begin with root's: no link needs resolving to name the file below it.
+      std::string relative = it->path().lexically_relative(root).string();
       for (char& c : relative)
         if (c == '/') c = '\\';
       auto modified = fs::last_write_time(it->path(), ec).time_since_epoch();

@@ -37,6 +37,7 @@ struct SimFile {
   char drive;               // the drive the file lies on
   int64_t unreadableFrom;   // reads reaching this byte fail (machine.json "unreadable"); -1: none
   uint32_t readError;
+  sim::HostPath path;  // where the file was opened (a rename through the handle moves it)
 };
 
 constexpr size_t kReadAhead = 256 * 1024;
@@ -161,6 +162,8 @@ uint32_t CopyContent(const sim::HostPath& source, const sim::HostPath& target) {
 FileHandle FileOpen(const char* path, uint32_t access, uint32_t share, uint32_t disposition) {
   sim::HostPath p;
   if (uint32_t e = sim::ResolvePath(path, &p)) return Fail(e), InvalidFile();
+  // Creating a new file fails on any name that is there, a folder's too.
+  if (p.exists && disposition == kCreateNew) return Fail(kErrorFileExists), InvalidFile();
   if (p.exists && p.isDirectory) return Fail(kErrorAccessDenied), InvalidFile();
   bool existed = p.exists;
   switch (disposition) {
@@ -192,7 +195,7 @@ FileHandle FileOpen(const char* path, uint32_t access, uint32_t share, uint32_t 
   if (fd < 0) return Fail(errno == ENOSPC ? kErrorDiskFull : kErrorAccessDenied), InvalidFile();
   const sim::UnreadableFile* unreadable = existed ? Unreadable(p.windows) : nullptr;
   g_open.push_back(SimFile{fd, access, share, p.host, 0, {}, 0, 0, p.windows[0],
-                           unreadable ? unreadable->from : -1, unreadable ? unreadable->error : 0});
+                           unreadable ? unreadable->from : -1, unreadable ? unreadable->error : 0, p});
   // Windows reports an existing file that was opened or overwritten this way.
   g_lastError = (existed && (disposition == kCreateAlwaysDisposition || disposition == kOpenAlways))
                     ? kErrorAlreadyExists
@@ -400,6 +403,48 @@ bool MovePath(const char* from, const char* to) {
   if (targetFolder >= 0) close(targetFolder);
   if (!renamed) return Fail(error == ENOENT || error == ENOTDIR ? kErrorPathNotFound : kErrorAccessDenied);
   sim::MoveFileMetadata(source.host, host);
+  return true;
+}
+
+// Renaming through a handle needs SetFileInformationByHandle: the NT family from Vista on,
+// unless machine.json lists it among the missing functions.
+bool CanRenameOpenFiles() {
+  const sim::Machine& m = sim::Current();
+  for (const std::string& f : m.missingFunctions)
+    if (f == "SetFileInformationByHandle") return false;
+  return m.platformId == 2 && m.major >= 6;
+}
+
+uint32_t RenameAccess() { return CanRenameOpenFiles() ? kDeleteAccess : 0; }
+
+bool RenameOpenFile(FileHandle file, const char* to) {
+  if (!CanRenameOpenFiles()) return Fail(kErrorCallNotImplemented);
+  SimFile* f = Lookup(file);
+  if (!f) return Fail(kErrorInvalidHandle);
+  if (!(f->access & kDeleteAccess)) return Fail(kErrorAccessDenied);
+  const sim::HostPath& source = f->path;
+  sim::HostPath target;
+  if (uint32_t e = sim::ResolvePath(to, &target)) return Fail(e);
+  if (target.exists) return Fail(kErrorAlreadyExists);
+  if (target.windows[0] != source.windows[0]) return Fail(kErrorNotSameDevice);
+  // Within one folder (the usual rename), the folder is opened once.
+  auto folderOf = [](const std::string& host) { return host.substr(0, host.find_last_of('/')); };
+  const bool oneFolder = folderOf(source.host) == folderOf(target.host);
+  std::string sourceName, targetName;
+  int sourceFolder = sim::OpenFolderOf(source, &sourceName);
+  int targetFolder = oneFolder ? sourceFolder : sim::OpenFolderOf(target, &targetName);
+  if (oneFolder) targetName = target.host.substr(target.host.find_last_of('/') + 1);
+  bool renamed = sourceFolder >= 0 && targetFolder >= 0 &&
+                 renameat(sourceFolder, sourceName.c_str(), targetFolder, targetName.c_str()) == 0;
+  int error = errno;
+  if (sourceFolder >= 0) close(sourceFolder);
+  if (targetFolder >= 0 && !oneFolder) close(targetFolder);
+  // The file is not where it was opened (another program moved it): it has no path to rename.
+  if (!renamed) return Fail(error == ENOENT || error == ENOTDIR ? kErrorFileNotFound : kErrorAccessDenied);
+  sim::MoveFileMetadata(source.host, target.host);
+  f->host = target.host;
+  f->path = target;
+  f->path.exists = true;
   return true;
 }
 

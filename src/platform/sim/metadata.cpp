@@ -82,6 +82,12 @@ Store& Loaded() {
 
 std::string KeyOf(const std::string& hostPath) {
   const std::string& folder = Current().folder;
+  // A path made of the folder and plain names below it: the rest of the text is the key.
+  if (!folder.empty() && folder.back() != '/' && hostPath.size() > folder.size() + 1 &&
+      hostPath.compare(0, folder.size(), folder) == 0 && hostPath[folder.size()] == '/' &&
+      hostPath.find("//", folder.size()) == std::string::npos && hostPath.find("/.", folder.size()) == std::string::npos &&
+      hostPath.back() != '/')
+    return hostPath.substr(folder.size() + 1);
   std::string rel = folder.empty() ? hostPath : fs::path(hostPath).lexically_relative(folder).string();
   return rel.empty() ? hostPath : rel;
 }

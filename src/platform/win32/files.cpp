@@ -93,6 +93,54 @@ uint32_t WriteAccessTest(const char* path) {
 
 bool MovePath(const char* from, const char* to) { return MoveFileA(from, to) != 0; }
 
+namespace {
+
+// SetFileInformationByHandle, where kernel32 has it.
+typedef BOOL(WINAPI* SetFileInformationFn)(HANDLE, int, void*, DWORD);
+
+SetFileInformationFn SetFileInformation() {
+  static SetFileInformationFn fn = nullptr;
+  static bool looked = false;
+  if (!looked) {
+    looked = true;
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    if (kernel)
+      fn = reinterpret_cast<SetFileInformationFn>(
+          reinterpret_cast<void*>(GetProcAddress(kernel, "SetFileInformationByHandle")));
+  }
+  return fn;
+}
+
+constexpr int kFileRenameInfo = 3;
+
+// FILE_RENAME_INFO with room for a full path.
+struct RenameInfo {
+  BOOLEAN replaceIfExists;
+  HANDLE rootDirectory;
+  DWORD fileNameLength;  // in bytes, without the terminating zero
+  WCHAR fileName[MAX_PATH];
+};
+
+}  // namespace
+
+uint32_t RenameAccess() { return SetFileInformation() ? kDeleteAccess : 0; }
+
+bool RenameOpenFile(FileHandle file, const char* to) {
+  SetFileInformationFn fn = SetFileInformation();
+  if (!fn) {
+    ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return false;
+  }
+  RenameInfo info;
+  ZeroMemory(&info, sizeof info);
+  int n = MultiByteToWideChar(AreFileApisANSI() ? CP_ACP : CP_OEMCP, 0, to, -1, info.fileName, MAX_PATH);
+  if (n <= 0) return false;
+  info.replaceIfExists = FALSE;
+  info.fileNameLength = static_cast<DWORD>(n - 1) * sizeof(WCHAR);
+  DWORD size = static_cast<DWORD>(offsetof(RenameInfo, fileName) + static_cast<size_t>(n) * sizeof(WCHAR));
+  return fn(file, kFileRenameInfo, &info, size) != 0;
+}
+
 bool CopyPath(const char* from, const char* to, bool failIfExists) {
   return CopyFileA(from, to, failIfExists ? TRUE : FALSE) != 0;
 }
