@@ -33,6 +33,10 @@ def from_system(entry):
     source = entry.get("source") if isinstance(entry, dict) else entry
     return isinstance(source, str) and os.path.isabs(source)
 manifest = json.load(open(sys.argv[1]))
+# The setup program's icon and version resource would go into the stub, which is no program here
+# and must keep its 1012 bytes: the fields that ask for them are left out.
+for field in ("setupIcon", "description", "copyright", "publisher", "version"):
+    manifest.pop(field, None)
 for holder in [manifest] + manifest.get("languages", []):
     if isinstance(holder, dict) and isinstance(holder.get("files"), list):
         holder["files"] = [f for f in holder["files"] if not from_system(f)]
