@@ -128,6 +128,7 @@ run_pair() {  # NAME
     "$(awk -v a="$(stat -c %s "$work/$name-vizodiz.exe")" -v b="$(stat -c %s "$work/$name-nsis.exe")" 'BEGIN { print a / b }')"
 }
 
+bench/size_report.sh "$stub"
 echo "stub: $(stat -c %s "$stub") bytes; $rounds interleaved rounds each; times are whole silent installations under Wine"
 make_payload small 2000 10 20
 make_payload large 10 20480 2
