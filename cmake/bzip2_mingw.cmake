@@ -24,11 +24,12 @@ if(NOT VIZODIZ_BZIP2_SOURCE)
 endif()
 
 # The linker keeps every function of an object it links, so the compressor's files are left
-# out: the stub only decompresses.
+# out: the stub only decompresses. The library's two tables (crctable.c, randtable.c) are built
+# at start-up by bzip2_tables.c instead of stored as 3 KB of initialised data.
 add_library(bz2_mingw STATIC
-  ${VIZODIZ_BZIP2_SOURCE}/huffman.c ${VIZODIZ_BZIP2_SOURCE}/crctable.c
-  ${VIZODIZ_BZIP2_SOURCE}/randtable.c ${VIZODIZ_BZIP2_SOURCE}/decompress.c
-  ${VIZODIZ_BZIP2_SOURCE}/bzlib.c ${CMAKE_SOURCE_DIR}/cmake/bzip2_decompress_only.c)
+  ${VIZODIZ_BZIP2_SOURCE}/huffman.c ${CMAKE_SOURCE_DIR}/cmake/bzip2_tables.c
+  ${VIZODIZ_BZIP2_SOURCE}/decompress.c ${VIZODIZ_BZIP2_SOURCE}/bzlib.c
+  ${CMAKE_SOURCE_DIR}/cmake/bzip2_decompress_only.c)
 target_include_directories(bz2_mingw PUBLIC ${VIZODIZ_BZIP2_SOURCE})
 # Decompression only, without the library's file functions and their stdio: the stub provides
 # bz_internal_error itself.
