@@ -25,7 +25,8 @@ endif()
 
 # The linker keeps every function of an object it links, so the compressor's files are left
 # out: the stub only decompresses. The library's two tables (crctable.c, randtable.c) are built
-# at start-up by bzip2_tables.c instead of stored as 3 KB of initialised data.
+# on first use by bzip2_tables.c instead of stored as 3 KB of initialised data; it starts the
+# library's BZ2_bzDecompressInit, which bzlib.c defines under another name.
 add_library(bz2_mingw STATIC
   ${VIZODIZ_BZIP2_SOURCE}/huffman.c ${CMAKE_SOURCE_DIR}/cmake/bzip2_tables.c
   ${VIZODIZ_BZIP2_SOURCE}/decompress.c ${VIZODIZ_BZIP2_SOURCE}/bzlib.c
@@ -34,4 +35,6 @@ target_include_directories(bz2_mingw PUBLIC ${VIZODIZ_BZIP2_SOURCE})
 # Decompression only, without the library's file functions and their stdio: the stub provides
 # bz_internal_error itself.
 target_compile_definitions(bz2_mingw PUBLIC BZ_NO_STDIO)
+set_source_files_properties(${VIZODIZ_BZIP2_SOURCE}/bzlib.c TARGET_DIRECTORY bz2_mingw PROPERTIES
+                            COMPILE_DEFINITIONS BZ2_bzDecompressInit=BZ2_bzDecompressInitLibrary)
 target_compile_options(bz2_mingw PRIVATE -Os -ffunction-sections -fno-asynchronous-unwind-tables -fno-ident -w)

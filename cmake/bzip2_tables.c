@@ -1,8 +1,11 @@
-/* bzip2's two tables for the decompressor, built when the program starts instead of stored
-   as initialised data: the block checksum's table is computed from its polynomial, and the
-   numbers that undo a randomised block (all below 1000) are stored as 16-bit values and widened.
-   This file replaces the library's crctable.c and randtable.c; the decompressor reads the same
-   tables as before, at the same speed. */
+/* bzip2's two tables for the decompressor, built on first use instead of stored as
+   initialised data: the block checksum's table is computed from its polynomial, and the numbers
+   that undo a randomised block (all below 1000) are stored as 16-bit values and widened. This
+   file replaces the library's crctable.c and randtable.c. The library's BZ2_bzDecompressInit is
+   compiled under another name (bzip2_mingw.cmake) and this file's BZ2_bzDecompressInit builds
+   the tables before calling it, so a program that links the decompressor but never starts it
+   (the uninstaller) drops the tables, and the decompressor reads the same tables as before, at
+   the same speed. The programs run one thread. */
 #include "bzlib_private.h"
 
 UInt32 BZ2_crc32Table[256];
@@ -43,11 +46,18 @@ static const unsigned short kRandomNumbers[512] = {
   203, 50, 668, 108, 645, 990, 626, 197, 510, 357, 358, 850, 858, 364, 936, 638,
 };
 
-__attribute__((constructor)) static void BuildBzip2Tables(void) {
+static void BuildTables(void) {
   for (UInt32 i = 0; i < 256; i++) {
     UInt32 crc = i << 24;
     for (int bit = 0; bit < 8; bit++) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04c11db7u : crc << 1;
     BZ2_crc32Table[i] = crc;
   }
   for (int i = 0; i < 512; i++) BZ2_rNums[i] = kRandomNumbers[i];
+}
+
+int BZ_API(BZ2_bzDecompressInitLibrary)(bz_stream* strm, int verbosity, int small);
+
+int BZ_API(BZ2_bzDecompressInit)(bz_stream* strm, int verbosity, int small) {
+  if (BZ2_crc32Table[1] == 0) BuildTables();
+  return BZ2_bzDecompressInitLibrary(strm, verbosity, small);
 }
