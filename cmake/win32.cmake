@@ -19,7 +19,13 @@ target_compile_definitions(vizodiz_stub_core PUBLIC VIZODIZ_WIN32=1 WIN32_LEAN_A
 target_compile_options(vizodiz_stub_core PRIVATE ${stub_compile_options})
 target_link_libraries(vizodiz_stub_core PUBLIC zlib_mingw bz2_mingw)
 
-add_executable(vizodiz-stub WIN32 ${VIZODIZ_ENTRY_SOURCE} resources/stub.rc)
+# The compiler's 64-bit division helpers, smaller than libgcc's (src/platform/win32/int64_division.h):
+# an object of each program, so the calls that code generation adds after link-time optimisation
+# find them before libgcc.
+set(int64_division_source src/platform/win32/int64_division.cpp)
+set_source_files_properties(${int64_division_source} PROPERTIES COMPILE_OPTIONS -fno-lto)
+
+add_executable(vizodiz-stub WIN32 ${VIZODIZ_ENTRY_SOURCE} ${int64_division_source} resources/stub.rc)
 target_compile_options(vizodiz-stub PRIVATE ${stub_compile_options})
 target_link_libraries(vizodiz-stub PRIVATE vizodiz_stub_core)
 # No DLL besides the system's; never run from a writable base address; data not executable.
@@ -30,7 +36,8 @@ set_target_properties(vizodiz-stub PROPERTIES OUTPUT_NAME vizodiz-stub SUFFIX ".
 # The uninstaller: a second small program from the same library. Only what the removal needs is
 # linked (the wizard and the package loader stay out); the builder stores it as the package's
 # uninstaller image (tools/vizodiz/builder, docs/manifest.md).
-add_executable(vizodiz-uninstall WIN32 ${VIZODIZ_UNINSTALLER_ENTRY_SOURCE} resources/uninstall.rc)
+add_executable(vizodiz-uninstall WIN32 ${VIZODIZ_UNINSTALLER_ENTRY_SOURCE} ${int64_division_source}
+               resources/uninstall.rc)
 target_compile_options(vizodiz-uninstall PRIVATE ${stub_compile_options})
 target_link_libraries(vizodiz-uninstall PRIVATE vizodiz_stub_core)
 target_link_options(vizodiz-uninstall PRIVATE -static -static-libgcc -static-libstdc++ -s
