@@ -29,8 +29,11 @@ add_executable(vizodiz-stub WIN32 ${VIZODIZ_ENTRY_SOURCE} ${int64_division_sourc
 target_compile_options(vizodiz-stub PRIVATE ${stub_compile_options})
 target_link_libraries(vizodiz-stub PRIVATE vizodiz_stub_core)
 # No DLL besides the system's; never run from a writable base address; data not executable.
+# No unwind tables from the C run time (win32_no_unwind_tables.ld).
+set(no_unwind_tables_script ${CMAKE_SOURCE_DIR}/cmake/win32_no_unwind_tables.ld)
 target_link_options(vizodiz-stub PRIVATE -static -static-libgcc -static-libstdc++ -s
-    -Wl,--gc-sections -Wl,--nxcompat -Wl,--dynamicbase)
+    -Wl,--gc-sections -Wl,--nxcompat -Wl,--dynamicbase -Wl,-T,${no_unwind_tables_script})
+set_target_properties(vizodiz-stub PROPERTIES LINK_DEPENDS ${no_unwind_tables_script})
 set_target_properties(vizodiz-stub PROPERTIES OUTPUT_NAME vizodiz-stub SUFFIX ".exe")
 
 # The uninstaller: a second small program from the same library. Only what the removal needs is
@@ -41,7 +44,8 @@ add_executable(vizodiz-uninstall WIN32 ${VIZODIZ_UNINSTALLER_ENTRY_SOURCE} ${int
 target_compile_options(vizodiz-uninstall PRIVATE ${stub_compile_options})
 target_link_libraries(vizodiz-uninstall PRIVATE vizodiz_stub_core)
 target_link_options(vizodiz-uninstall PRIVATE -static -static-libgcc -static-libstdc++ -s
-    -Wl,--gc-sections -Wl,--nxcompat -Wl,--dynamicbase)
+    -Wl,--gc-sections -Wl,--nxcompat -Wl,--dynamicbase -Wl,-T,${no_unwind_tables_script})
+set_target_properties(vizodiz-uninstall PROPERTIES LINK_DEPENDS ${no_unwind_tables_script})
 set_target_properties(vizodiz-uninstall PROPERTIES OUTPUT_NAME vizodiz-uninstall SUFFIX ".exe")
 
 # Test helpers that run under Wine next to the stub: DLLs planted beside it, one for each name a
