@@ -34,7 +34,7 @@ TEST(Int64Division, SignedTruncatesTowardsZeroAndTheRemainderFollowsTheDividend)
   const struct { int64_t dividend, divisor; } cases[] = {
       {7, 2}, {-7, 2}, {7, -2}, {-7, -2}, {0, -5}, {-1, 3},
       {-255 * 1000000000000ll, 999999999999ll},    // a gradient channel step
-      {int64_t(-1) << 40, 3}, {(int64_t(1) << 40) + 1, -(int64_t(1) << 33)},
+      {-(int64_t(1) << 40), 3}, {(int64_t(1) << 40) + 1, -(int64_t(1) << 33)},
       {max, 1}, {max, -1}, {min, 1}, {min, 2}, {min, max}, {min + 1, -1}, {max, min}, {-3, min},
   };
   for (const auto& c : cases) {
