@@ -1,10 +1,9 @@
 /* Added to the linker's default script (-T with INSERT) for the win32 programs: the unwind
-   tables of the C run time's start-up objects and libraries are dropped. The programs throw no
-   exceptions and link no unwinder, so nothing reads them. crtbegin.o's and crtend.o's tables
-   stay: crtbegin.o hands the list that starts with its own to a shared libgcc if one is loaded,
-   and crtend.o's ends that list. */
+   tables of the C libraries are dropped. The programs throw no exceptions and link no unwinder,
+   and without the C run time's start-up objects (program_start.cpp) nothing hands the tables to
+   one, so nothing reads them. */
 SECTIONS
 {
-  /DISCARD/ : { EXCLUDE_FILE(*crtbegin.o *crtend.o) *(.eh_frame) }
+  /DISCARD/ : { *(.eh_frame) }
 }
 INSERT BEFORE .text;
