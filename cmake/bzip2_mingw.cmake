@@ -24,13 +24,17 @@ if(NOT VIZODIZ_BZIP2_SOURCE)
 endif()
 
 # The linker keeps every function of an object it links, so the compressor's files are left
-# out: the stub only decompresses.
+# out: the stub only decompresses. The library's two tables (crctable.c, randtable.c) are built
+# on first use by bzip2_tables.c instead of stored as 3 KB of initialised data; it starts the
+# library's BZ2_bzDecompressInit, which bzlib.c defines under another name.
 add_library(bz2_mingw STATIC
-  ${VIZODIZ_BZIP2_SOURCE}/huffman.c ${VIZODIZ_BZIP2_SOURCE}/crctable.c
-  ${VIZODIZ_BZIP2_SOURCE}/randtable.c ${VIZODIZ_BZIP2_SOURCE}/decompress.c
-  ${VIZODIZ_BZIP2_SOURCE}/bzlib.c ${CMAKE_SOURCE_DIR}/cmake/bzip2_decompress_only.c)
+  ${VIZODIZ_BZIP2_SOURCE}/huffman.c ${CMAKE_SOURCE_DIR}/cmake/bzip2_tables.c
+  ${VIZODIZ_BZIP2_SOURCE}/decompress.c ${VIZODIZ_BZIP2_SOURCE}/bzlib.c
+  ${CMAKE_SOURCE_DIR}/cmake/bzip2_decompress_only.c)
 target_include_directories(bz2_mingw PUBLIC ${VIZODIZ_BZIP2_SOURCE})
 # Decompression only, without the library's file functions and their stdio: the stub provides
 # bz_internal_error itself.
 target_compile_definitions(bz2_mingw PUBLIC BZ_NO_STDIO)
+set_source_files_properties(${VIZODIZ_BZIP2_SOURCE}/bzlib.c TARGET_DIRECTORY bz2_mingw PROPERTIES
+                            COMPILE_DEFINITIONS BZ2_bzDecompressInit=BZ2_bzDecompressInitLibrary)
 target_compile_options(bz2_mingw PRIVATE -Os -ffunction-sections -fno-asynchronous-unwind-tables -fno-ident -w)

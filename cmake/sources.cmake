@@ -75,7 +75,8 @@ set(VIZODIZ_CORE_SOURCES
 )
 
 # The entry point and run sequence. The stub compiles it into the executable itself, so the
-# C run-time's start-up code finds WinMain; the host build keeps it in its library.
+# program's start (src/platform/win32/program_start.cpp) finds WinMain; the host build keeps it
+# in its library.
 set(VIZODIZ_ENTRY_SOURCE src/startup/win_main.cpp)
 # The uninstaller's entry point: in the win32 build only, a program of its own
 # (vizodiz-uninstall.exe); the host tool calls RunUninstallerProgram directly.

@@ -19,22 +19,43 @@ target_compile_definitions(vizodiz_stub_core PUBLIC VIZODIZ_WIN32=1 WIN32_LEAN_A
 target_compile_options(vizodiz_stub_core PRIVATE ${stub_compile_options})
 target_link_libraries(vizodiz_stub_core PUBLIC zlib_mingw bz2_mingw)
 
-add_executable(vizodiz-stub WIN32 ${VIZODIZ_ENTRY_SOURCE} resources/stub.rc)
+# The compiler's 64-bit division helpers, smaller than libgcc's (src/platform/win32/int64_division.h):
+# an object of each program, so the calls that code generation adds after link-time optimisation
+# find them before libgcc.
+set(int64_division_source src/platform/win32/int64_division.cpp)
+# The programs' own start (src/platform/win32/program_start.cpp) in place of the C run time's
+# start-up objects: -nostartfiles and the entry point.
+set(program_start_source src/platform/win32/program_start.cpp)
+set_source_files_properties(${int64_division_source} ${program_start_source} PROPERTIES COMPILE_OPTIONS -fno-lto)
+# Without the start-up objects, the linker (binutils 2.40) crashes after link-time optimisation
+# when kernel32, which CMake names among the standard libraries, comes before msvcrt: each
+# program names msvcrt first.
+set(program_start_link_options -nostartfiles -Wl,-e,_ProgramStart)
+
+add_executable(vizodiz-stub WIN32 ${VIZODIZ_ENTRY_SOURCE} ${int64_division_source} ${program_start_source}
+               resources/stub.rc)
 target_compile_options(vizodiz-stub PRIVATE ${stub_compile_options})
-target_link_libraries(vizodiz-stub PRIVATE vizodiz_stub_core)
+target_link_libraries(vizodiz-stub PRIVATE vizodiz_stub_core msvcrt)
 # No DLL besides the system's; never run from a writable base address; data not executable.
+# No unwind tables from the C run time (win32_no_unwind_tables.ld).
+set(no_unwind_tables_script ${CMAKE_SOURCE_DIR}/cmake/win32_no_unwind_tables.ld)
 target_link_options(vizodiz-stub PRIVATE -static -static-libgcc -static-libstdc++ -s
-    -Wl,--gc-sections -Wl,--nxcompat -Wl,--dynamicbase)
+    -Wl,--gc-sections -Wl,--nxcompat -Wl,--dynamicbase -Wl,-T,${no_unwind_tables_script}
+    ${program_start_link_options})
+set_target_properties(vizodiz-stub PROPERTIES LINK_DEPENDS ${no_unwind_tables_script})
 set_target_properties(vizodiz-stub PROPERTIES OUTPUT_NAME vizodiz-stub SUFFIX ".exe")
 
 # The uninstaller: a second small program from the same library. Only what the removal needs is
 # linked (the wizard and the package loader stay out); the builder stores it as the package's
 # uninstaller image (tools/vizodiz/builder, docs/manifest.md).
-add_executable(vizodiz-uninstall WIN32 ${VIZODIZ_UNINSTALLER_ENTRY_SOURCE} resources/uninstall.rc)
+add_executable(vizodiz-uninstall WIN32 ${VIZODIZ_UNINSTALLER_ENTRY_SOURCE} ${int64_division_source}
+               ${program_start_source} resources/uninstall.rc)
 target_compile_options(vizodiz-uninstall PRIVATE ${stub_compile_options})
-target_link_libraries(vizodiz-uninstall PRIVATE vizodiz_stub_core)
+target_link_libraries(vizodiz-uninstall PRIVATE vizodiz_stub_core msvcrt)
 target_link_options(vizodiz-uninstall PRIVATE -static -static-libgcc -static-libstdc++ -s
-    -Wl,--gc-sections -Wl,--nxcompat -Wl,--dynamicbase)
+    -Wl,--gc-sections -Wl,--nxcompat -Wl,--dynamicbase -Wl,-T,${no_unwind_tables_script}
+    ${program_start_link_options})
+set_target_properties(vizodiz-uninstall PROPERTIES LINK_DEPENDS ${no_unwind_tables_script})
 set_target_properties(vizodiz-uninstall PROPERTIES OUTPUT_NAME vizodiz-uninstall SUFFIX ".exe")
 
 # Test helpers that run under Wine next to the stub: DLLs planted beside it, one for each name a
