@@ -14,7 +14,9 @@
 # the keys it removes (Software\Example under both roots, and the per-user Uninstall key).
 # Wine changes the DriverDateData value at every start, and writes a value of its own for the
 # host's copy of the demo's font (DejaVu Sans, with a Z: path) whenever there is none: both are
-# left out (a value naming the installed font file is not).
+# left out (a value naming the installed font file is not). So are the keys in which Wine's
+# device manager enumerates the display and monitors again at each start (the Enum, Class, Video
+# and DeviceClasses keys below System\CurrentControlSet), which no installer writes.
 #   uninstall_compare.sh STATE WIN32_DIR VIZODIZ ARTIFACTS_DIR
 set -u
 state=$1
@@ -62,14 +64,15 @@ done
 
 # ---- The prefix as a list of lines ---------------------------------------------------------
 # Every folder and file below drive C: with its size (the temporary folders left out), and every
-# line of the registry files with the keys' time stamps taken off.
+# line of the registry files, each value with its key, the keys' time stamps taken off.
 take_down() {  # NAME
   (cd "$wine_c" && find . \( -path './windows/temp' -o -ipath './users/*/temp' \) -prune -o -printf '%y %p %s\n') |
     LC_ALL=C sort >"$work/$1.files"
   local hive
   for hive in system.reg user.reg userdef.reg; do
     sed -E -e '/^#time=/d' -e 's/^(\[.*\]) [0-9]+$/\1/' -e '/^"DriverDateData"=/d' -e '/^"DejaVu Sans \(TrueType\)"="Z:/d' -e '/^$/d' "$WINEPREFIX/$hive" |
-      sed "s|^|$hive |"
+      awk -v hive="$hive" '/^\[/ { key = $0 } { print hive " " key " " $0 }' |
+      grep -vE '^system\.reg \[System\\\\CurrentControlSet\\\\(Enum|Control\\\\Class|Control\\\\Video|Control\\\\DeviceClasses)\\\\'
   done | LC_ALL=C sort >"$work/$1.registry"
 }
 # The restart is done when wineboot returns; the device services it starts may keep the server
@@ -80,7 +83,7 @@ differences() {  # NAME
   diff "$work/before.files" "$work/$1.files" | grep '^[<>]' |
     grep -vE '^> (d \./Program Files/Example Tool|d \./Program Files/Example Tool/Data|f \./Program Files/Example Tool/Data/paths\.ini|f \./windows/example\.ini) [0-9]+$'
   diff "$work/before.registry" "$work/$1.registry" | grep '^[<>]' |
-    grep -vxE '> (system|user)\.reg \[Software\\\\Example\]|> user\.reg \[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\]'
+    grep -vxE '> (system|user)\.reg \[Software\\\\Example\] \[Software\\\\Example\]|> user\.reg \[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\] \[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\]'
 }
 check_as_before() {  # NAME WHAT
   take_down "$1"
