@@ -2,14 +2,13 @@
 // small base file. Whatever the commands say, nothing is read or written outside the blocks,
 // the buffers and the base; the output never grows past the entry's size; a failure has a
 // status, removes the output and leaves the base as it was; no file stays open.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "fuzz_drive.h"
 #include "common/checksum.h"
 #include "common/file_helpers.h"
 #include "common/paths.h"
@@ -23,22 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint32_t kEntrySize = 1 << 18;
-
-const std::string& DriveFolder() {
-  static std::string folder = [] {
-    fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "vizodiz-patch-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) abort();
-    static std::string root = pattern;
-    atexit([] {
-      std::error_code ec;
-      fs::remove_all(root, ec);
-    });
-    sim::OpenHostFoldersMachine({{'C', pattern}});
-    return pattern;
-  }();
-  return folder;
-}
 
 void Write(const fs::path& path, const char* data, size_t size) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -55,7 +38,7 @@ std::string Read(const fs::path& path) {
 // The first two bytes give the base's size (up to 8 KB of a fixed pattern); the rest is the patch.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  const fs::path drive = DriveFolder();
+  const fs::path drive = FuzzDriveFolder("vizodiz-patch-fuzz");
   std::string base((data[0] | data[1] << 8) % 8192, '\0');
   for (size_t i = 0; i < base.size(); ++i) base[i] = static_cast<char>(i * 31 + (i >> 8));
   Write(drive / "tool.$$A", base.data(), base.size());

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "scenario/web_server.h"
+#include "scenario/noise.h"
 #include "scenario/wizard_run.h"
 
 using nlohmann::json;
@@ -22,18 +23,8 @@ using Behaviour = TestWebServer::Behaviour;
 namespace {
 
 constexpr char kFolder[] = "C:\\Apps\\Tool";
-constexpr char kFinishTitle[] = "Installation Complete";
 constexpr char kFailed[] = "The installation could not be completed:\n\n";
 
-// Bytes that do not compress, so that a data file holds about as many bytes as its file.
-std::string Noise(size_t n, uint32_t seed) {
-  std::string s(n, '\0');
-  for (char& c : s) {
-    seed = seed * 1103515245u + 12345u;
-    c = static_cast<char>(seed >> 16);
-  }
-  return s;
-}
 
 const std::string kBig = Noise(60000, 1);
 const std::string kShared = "the same data for two files";
@@ -58,12 +49,6 @@ json Manifest(const std::string& prefix, const std::string& big = kBig) {
 
 std::string InFolder(const std::string& name) { return std::string(kFolder) + "\\" + name; }
 bool Exists(const std::string& path) { return plat::FileAttributes(path.c_str()) != plat::kInvalidAttributes; }
-
-std::string FinishText(const WizardRun& run) {
-  for (const Screen& s : run.Screens())
-    if (s.Page() == kFinishTitle) return s.Text(1000);
-  return "(no finish page)";
-}
 
 // No download folder ("zuvozu" and a number) is left in the machine's temporary folder.
 bool DownloadFolderLeft() {
@@ -107,7 +92,7 @@ class Downloads : public WizardTest {
   // package was installed yet (the downloads come first), no download folder is left.
   void ExpectStoppedAt(const WizardRun& run, const std::string& url) {
     EXPECT_EQ(run.exitCode, 16) << run.Transcript();
-    EXPECT_EQ(FinishText(run), std::string(kFailed) + "Cannot open the following file:\n" + url);
+    EXPECT_EQ(run.FinishText(), std::string(kFailed) + "Cannot open the following file:\n" + url);
     EXPECT_FALSE(Exists(InFolder("a.txt")));
     EXPECT_FALSE(Exists(InFolder("big.bin")));
     EXPECT_FALSE(DownloadFolderLeft());

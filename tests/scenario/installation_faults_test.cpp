@@ -13,6 +13,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/paths.h"
 #include "platform/sim/restart.h"
+#include "scenario/noise.h"
 #include "scenario/wizard_run.h"
 
 using nlohmann::json;
@@ -20,7 +21,6 @@ using nlohmann::json;
 namespace {
 
 constexpr char kFolder[] = "C:\\Apps\\Tool";
-constexpr char kFinishTitle[] = "Installation Complete";
 constexpr char kFailed[] = "The installation could not be completed:\n\n";
 constexpr char kSetupPath[] = "C:\\Users\\User\\Downloads\\setup.exe";
 
@@ -28,15 +28,6 @@ json File(const std::string& path, const std::string& content) {
   return json{{"source", {{"text", content}}}, {"path", path}};
 }
 
-// Bytes that do not compress, so that a file's data takes about its size in the stream.
-std::string Noise(size_t n, uint32_t seed) {
-  std::string s(n, '\0');
-  for (char& c : s) {
-    seed = seed * 1103515245u + 12345u;
-    c = static_cast<char>(seed >> 16);
-  }
-  return s;
-}
 
 // The file list is stored, so that a test can change a file entry's fields in the setup file.
 json Manifest(json files) {
@@ -60,13 +51,6 @@ std::vector<std::string> TemporaryFiles(TestMachine& m) {
     if (std::regex_match(name, temporary)) found.push_back(entry.path().string());
   }
   return found;
-}
-
-// The finish page's main text, or "(no finish page)".
-std::string FinishText(const WizardRun& run) {
-  for (const Screen& s : run.Screens())
-    if (s.Page() == kFinishTitle) return s.Text(1000);
-  return "(no finish page)";
 }
 
 // A built package and what a case may change before it runs: the setup file's bytes, its
@@ -207,7 +191,7 @@ TEST_F(InstallationFaults, EachFaultStopsWithItsStatusAndTheFinishPageSaysWhy) {
     t.fault(b);
     WizardRun run = RunOn(b);
     EXPECT_EQ(run.exitCode, t.status) << run.Transcript();
-    EXPECT_EQ(FinishText(run), kFailed + t.reason) << run.Transcript();
+    EXPECT_EQ(run.FinishText(), kFailed + t.reason) << run.Transcript();
     for (const std::string& name : t.placed) EXPECT_TRUE(Exists(InFolder(name))) << name;
     for (const std::string& name : t.absent) EXPECT_FALSE(Exists(InFolder(name))) << name;
     EXPECT_EQ(TemporaryFiles(machine()), std::vector<std::string>());
@@ -225,7 +209,7 @@ TEST_F(InstallationFaults, AContinuationVolumeMissingWhereAFileStartsIsNamed) {
   split.volumes.clear();
   WizardRun run = RunOn(split);
   EXPECT_EQ(run.exitCode, 18) << run.Transcript();
-  EXPECT_EQ(FinishText(run), std::string(kFailed) + "File corrupt or unreadable:\nC:\\Users\\User\\Downloads\\setup.D01");
+  EXPECT_EQ(run.FinishText(), std::string(kFailed) + "File corrupt or unreadable:\nC:\\Users\\User\\Downloads\\setup.D01");
   EXPECT_EQ(machine().ReadFile(InFolder("a.bin")), a);
   EXPECT_FALSE(Exists(InFolder("b.bin")));
   EXPECT_EQ(TemporaryFiles(machine()), std::vector<std::string>());
@@ -255,7 +239,7 @@ TEST_F(InstallationFaults, AFileThatCannotBeCreatedStopsWithItsTemporaryName) {
     b.prepare = c.prepare;
     WizardRun run = RunOn(b);
     EXPECT_EQ(run.exitCode, 17) << run.Transcript();
-    EXPECT_EQ(FinishText(run), std::string(kFailed) + "Cannot create the following file:\n" + c.temporary);
+    EXPECT_EQ(run.FinishText(), std::string(kFailed) + "Cannot create the following file:\n" + c.temporary);
     EXPECT_EQ(machine().ReadFile(InFolder("first.txt")), "1");
     EXPECT_FALSE(Exists(InFolder("last.txt")));
     if (!c.stays.empty()) EXPECT_TRUE(FolderExists(c.stays)) << "the folder in the way stays";
@@ -283,7 +267,7 @@ TEST_F(InstallationFaults, NoFreeTemporaryNameLeavesTheEarlierFilesAlone) {
   };
   WizardRun run = RunOn(b);
   EXPECT_EQ(run.exitCode, 17) << run.Transcript();
-  EXPECT_EQ(FinishText(run), std::string(kFailed) + "Cannot create the following file:\nC:\\Apps\\Tool\\tool.exe");
+  EXPECT_EQ(run.FinishText(), std::string(kFailed) + "Cannot create the following file:\nC:\\Apps\\Tool\\tool.exe");
   EXPECT_FALSE(Exists(InFolder("tool.exe")));
   for (char last = 'A'; last <= 'Z'; ++last)
     EXPECT_EQ(machine().ReadFile(std::string("C:\\Apps\\Tool\\tool.exe.$$") + last), std::string("left by run ") + last);
@@ -324,7 +308,7 @@ TEST_F(InstallationFaults, ADataErrorAsksWhetherToKeepTheFile) {
       EXPECT_EQ(machine().ReadFile(InFolder("b.bin")), content) << "the file is kept as written";
       EXPECT_EQ(machine().ReadFile(InFolder("c.txt")), "c") << "the installation went on";
     } else {
-      EXPECT_EQ(FinishText(run), std::string(kFailed) +
+      EXPECT_EQ(run.FinishText(), std::string(kFailed) +
                                      "CRC error - cannot install the following file:\nC:\\Apps\\Tool\\b.bin");
       EXPECT_FALSE(Exists(InFolder("b.bin")));
       EXPECT_FALSE(Exists(InFolder("c.txt")));
@@ -370,7 +354,7 @@ TEST_F(InstallationFaults, DamagedCompressedDataStopsWithTheDetailCode) {
     EXPECT_EQ(run.exitCode, 31) << run.Transcript();
     for (const std::string& text : run.MessageTexts())
       EXPECT_EQ(text.rfind("Data error", 0), std::string::npos) << "damaged data are not offered to keep";
-    EXPECT_EQ(FinishText(run), kFailed + c.reason);
+    EXPECT_EQ(run.FinishText(), kFailed + c.reason);
     EXPECT_EQ(machine().ReadFile(InFolder("a.txt")), "a");
     EXPECT_FALSE(Exists(InFolder("b.bin")));
     EXPECT_FALSE(Exists(InFolder("c.txt")));
@@ -467,7 +451,7 @@ TEST_F(InstallationFaults, AFolderInTheWayOfAFileIsAccessDenied) {
       b.prepare = [inside](TestMachine& m) { m.WriteFile(inside, "a folder, not a file"); };
       WizardRun run = RunOn(b);
       EXPECT_EQ(run.exitCode, 22) << run.Transcript();
-      EXPECT_EQ(FinishText(run), kFailed + std::string("The access to the following file is denied:\n") + path);
+      EXPECT_EQ(run.FinishText(), kFailed + std::string("The access to the following file is denied:\n") + path);
       EXPECT_TRUE(run.Named("restart").empty()) << run.Transcript();
       EXPECT_EQ(machine().ReadFile(InFolder("first.txt")), "1");
       EXPECT_EQ(Exists(InFolder("last.txt")), c.laterFilesPlaced);

@@ -15,7 +15,6 @@ using nlohmann::json;
 namespace {
 
 constexpr char kFolder[] = "C:\\Apps\\Tool";
-constexpr char kFinishTitle[] = "Installation Complete";
 constexpr char kBeside[] = "C:\\Users\\User\\Downloads\\";
 
 std::string Random(size_t n, uint32_t seed) {
@@ -36,12 +35,6 @@ json Manifest(json files) {
 
 std::string InFolder(const std::string& name) { return std::string(kFolder) + "\\" + name; }
 bool Exists(const std::string& path) { return plat::FileAttributes(path.c_str()) != plat::kInvalidAttributes; }
-
-std::string FinishText(const WizardRun& run) {
-  for (const Screen& s : run.Screens())
-    if (s.Page() == kFinishTitle) return s.Text(1000);
-  return "(no finish page)";
-}
 
 // Files of the installation's own making on drive C: temporary names (".$$A") and patch
 // outputs (".$AA").
@@ -116,7 +109,7 @@ TEST_F(PatchInstall, ADriveThatFillsUpWhileTheOutputIsWrittenStopsWithDiskFull) 
   NewMachine("10", [](json& m) { m["drives"][0]["fills_after"] = 700000; });
   WizardRun run = Run(Manifest(files), {});
   EXPECT_EQ(run.exitCode, 20) << run.Transcript();
-  EXPECT_NE(FinishText(run).find("Disk full!"), std::string::npos) << FinishText(run);
+  EXPECT_NE(run.FinishText().find("Disk full!"), std::string::npos) << run.FinishText();
   EXPECT_TRUE(machine().ReadFile(InFolder("old\\tool.exe")) == oldTool);
   EXPECT_FALSE(Exists(InFolder("tool.exe")));
   EXPECT_EQ(LeftOverFiles(machine()), std::vector<std::string>());
@@ -157,7 +150,7 @@ TEST_F(PatchInstall, ADamagedPatchStopsWithItsStatusAndLeavesNothingOfItsOwn) {
     NewMachine("10");
     WizardRun run = Run(Manifest(files), {});
     EXPECT_EQ(run.exitCode, c.status) << run.Transcript();
-    std::string text = FinishText(run);
+    std::string text = run.FinishText();
     EXPECT_EQ(text.substr(text.find("\n\n") + 2).substr(0, c.reason.size()), c.reason) << text;
     EXPECT_TRUE(machine().ReadFile(InFolder("base.bin")) == base) << "the files before it stay";
     EXPECT_FALSE(Exists(InFolder("tool.exe")));

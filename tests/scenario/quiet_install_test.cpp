@@ -15,6 +15,7 @@
 #include "platform/sim/window_manager.h"
 #include "platform/ui.h"
 #include "scenario/pe_fixture.h"
+#include "scenario/noise.h"
 #include "scenario/wizard_run.h"
 #include "startup/quiet_port.h"
 #include "startup/win_main.h"
@@ -38,15 +39,6 @@ json Manifest(json files) {
               {"pageOrder", {"welcome", "licence", "folder", "confirmation", "progress", "finish"}}};
 }
 
-// Bytes that do not compress, so that the data fill continuation volumes as they are.
-std::string Noise(size_t size, uint32_t seed) {
-  std::string out(size, 0);
-  for (char& c : out) {
-    seed = seed * 1103515245u + 12345u;
-    c = static_cast<char>(seed >> 24);
-  }
-  return out;
-}
 
 std::string NewerDll() {
   std::vector<uint8_t> bytes =

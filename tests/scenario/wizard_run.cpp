@@ -74,6 +74,12 @@ Screen ParseScreen(const std::string& description) {
   return s;
 }
 
+std::string WizardRun::FinishText() const {
+  for (const Screen& s : Screens())
+    if (s.Page() == "Installation Complete") return s.Text(1000);
+  return "(no finish page)";
+}
+
 std::vector<Screen> WizardRun::Screens() const {
   std::vector<Screen> out;
   const nlohmann::ordered_json* shown = nullptr;

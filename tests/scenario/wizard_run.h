@@ -49,6 +49,9 @@ struct WizardRun {
   std::vector<Screen> Screens() const;
   // The screens of the script's "look" actions only.
   std::vector<Screen> Looks() const;
+  // The finish page's main text (control 1000 on the page "Installation Complete"), or
+  // "(no finish page)".
+  std::string FinishText() const;
   // The banner titles of the screens in order ("closing" for the closing page).
   std::vector<std::string> Pages() const;
   std::vector<nlohmann::ordered_json> Named(const std::string& event) const;
