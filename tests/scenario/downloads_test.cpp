@@ -25,7 +25,6 @@ namespace {
 constexpr char kFolder[] = "C:\\Apps\\Tool";
 constexpr char kFailed[] = "The installation could not be completed:\n\n";
 
-
 const std::string kBig = Noise(60000, 1);
 const std::string kShared = "the same data for two files";
 

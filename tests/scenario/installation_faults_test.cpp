@@ -28,7 +28,6 @@ json File(const std::string& path, const std::string& content) {
   return json{{"source", {{"text", content}}}, {"path", path}};
 }
 
-
 // The file list is stored, so that a test can change a file entry's fields in the setup file.
 json Manifest(json files) {
   return json{{"product", "Tool"},

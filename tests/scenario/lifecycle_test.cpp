@@ -202,8 +202,6 @@ std::string Differences(const Snapshot& before, const Snapshot& after, const std
 
 // ---- packages ----
 
-
-
 void PutBig16(std::string& s, uint32_t v) {
   s += static_cast<char>(v >> 8);
   s += static_cast<char>(v);

@@ -39,7 +39,6 @@ json Manifest(json files) {
               {"pageOrder", {"welcome", "licence", "folder", "confirmation", "progress", "finish"}}};
 }
 
-
 std::string NewerDll() {
   std::vector<uint8_t> bytes =
       pe_fixture::BuildPe(pe_fixture::NodeBytes(pe_fixture::VersionInfo(0x00020000, 0, 0x0409, 1252)));

@@ -29,7 +29,6 @@ constexpr char kUninstaller[] = "C:\\Apps\\Tool\\uninstall.exe";
 constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tool";
 constexpr char kSharedDlls[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
-
 json File(const std::string& path, const std::string& content) {
   return json{{"source", {{"text", content}}}, {"path", path}};
 }
